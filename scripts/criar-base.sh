@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Creates a suite database with the embedded Firebird engine.
+#   criar-base.sh quilmora ARQUIVO [--demo] [--produtos N]   the shared database
+#   criar-base.sh tutorial ARQUIVO [--demo]                   the local manual database
+# --demo adds the demo site's data; --produtos N adds N generated supply products.
+set -euo pipefail
+
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+tipo=${1:?"uso: criar-base.sh quilmora|tutorial ARQUIVO [--demo] [--produtos N]"}
+arquivo=${2:?"falta o arquivo da base"}
+shift 2
+demo=0
+produtos=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --demo) demo=1 ;;
+    --produtos) produtos=${2:?"falta N"}; shift ;;
+    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+case "$tipo" in quilmora|tutorial) ;; *) echo "tipo desconhecido: $tipo" >&2; exit 2 ;; esac
+
+if [ -e "$arquivo" ]; then
+  echo "$arquivo já existe; nada foi alterado." >&2
+  exit 1
+fi
+mkdir -p "$(dirname "$arquivo")"
+arquivo=$(cd "$(dirname "$arquivo")" && pwd)/$(basename "$arquivo")
+
+isql() { isql-fb -q -b -ch UTF8 -user SYSDBA "$@"; }
+
+echo "CREATE DATABASE '$arquivo' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;" | isql
+isql -i "$raiz/sql/$tipo-esquema.sql" "$arquivo"
+[ "$demo" -eq 1 ] && isql -i "$raiz/sql/$tipo-demo.sql" "$arquivo"
+if [ "$produtos" -gt 0 ]; then
+  sed "s/:QUANTIDADE/$produtos/" "$raiz/sql/gerar-produtos.sql" | isql "$arquivo"
+fi
+echo "Base criada: $arquivo"

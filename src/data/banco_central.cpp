@@ -1,0 +1,10 @@
+// Central database text, built from the site configuration.
+#include "banco_central.h"
+
+#include "shell/estado_sessao.h"
+
+QString TextoBancoCentral() {
+  const QString local = qEnvironmentVariable("QUILMORA_DB");
+  if (!local.isEmpty()) return local;
+  return EstadoSessao.IpServidorCentral.texto() + QStringLiteral(":C:\\quilmora\\dados\\quilmora.bd");
+}

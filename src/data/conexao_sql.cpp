@@ -1,0 +1,85 @@
+// Connection parameters mapped onto an attachment of the Firebird client.
+#include "conexao_sql.h"
+
+#include "shell/caminhos_locais.h"
+
+namespace {
+
+constexpr const char* kSenhaSysdba = "brightoak";
+
+qsizetype LinhaDoParametro(const QStringList& linhas, const QString& nome) {
+  for (qsizetype i = 0; i < linhas.size(); ++i) {
+    const qsizetype igual = linhas[i].indexOf(QLatin1Char('='));
+    if (igual >= 0 && linhas[i].left(igual).compare(nome, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+ConexaoSQL::ConexaoSQL(const QString& nomeConexao, const QString& banco, const QString& conjuntoServidor)
+    : NomeConexao(nomeConexao) {
+  parametros_ = {
+      QStringLiteral("DriverName=Interbase"),
+      QStringLiteral("Database=") + banco,
+      QStringLiteral("RoleName=RoleName"),
+      QStringLiteral("User_Name=sysdba"),
+      QStringLiteral("Password=") + QLatin1String(kSenhaSysdba),
+      QStringLiteral("ServerCharSet=") + conjuntoServidor,
+      QStringLiteral("SQLDialect=3"),
+      QStringLiteral("ErrorResourceFile="),
+      QStringLiteral("LocaleCode=0000"),
+      QStringLiteral("BlobSize=-1"),
+      QStringLiteral("CommitRetain=False"),
+      QStringLiteral("WaitOnLocks=True"),
+      QStringLiteral("Interbase TransIsolation=ReadCommited"),
+      QStringLiteral("Trim Char=False"),
+  };
+}
+
+QString ConexaoSQL::Parametro(const QString& nome) const {
+  const qsizetype i = LinhaDoParametro(parametros_, nome);
+  return i < 0 ? QString() : parametros_[i].mid(parametros_[i].indexOf(QLatin1Char('=')) + 1);
+}
+
+void ConexaoSQL::DefinirParametro(const QString& nome, const QString& valor) {
+  const qsizetype i = LinhaDoParametro(parametros_, nome);
+  const QString linha = nome + QLatin1Char('=') + valor;
+  if (i < 0)
+    parametros_ << linha;
+  else
+    parametros_[i] = linha;
+}
+
+bool ConexaoSQL::EhArquivoLocal(const QString& banco) {
+  if (banco.startsWith(QLatin1Char('/')) || banco.startsWith(QLatin1Char('.'))) return true;
+  return !banco.contains(QLatin1Char(':')) || banco.startsWith(QStringLiteral("c:\\quilmora"), Qt::CaseInsensitive);
+}
+
+QString ConexaoSQL::ArquivoDaBiblioteca(const QString& bibliotecaCliente) {
+  if (bibliotecaCliente.compare(QStringLiteral("gds32.dll"), Qt::CaseInsensitive) == 0) return QString();
+  QString arquivo = CaminhoLocal(bibliotecaCliente);
+  arquivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return arquivo;
+}
+
+void ConexaoSQL::Open() {
+  if (anexo_) return;
+  ClienteFirebird& cliente = ClienteFirebird::Biblioteca(ArquivoDaBiblioteca(BibliotecaCliente));
+  const QString banco = Parametro(QStringLiteral("Database"));
+  ParametrosAnexo p;
+  p.usuario = Parametro(QStringLiteral("User_Name"));
+  p.senha = Parametro(QStringLiteral("Password"));
+  p.papel = Parametro(QStringLiteral("RoleName"));
+  p.conjuntoCaracteres = Parametro(QStringLiteral("ServerCharSet"));
+  p.dialeto = Parametro(QStringLiteral("SQLDialect")).toInt();
+  p.motorLocal = EhArquivoLocal(banco);
+  anexo_ = std::make_unique<AnexoFirebird>(cliente, p.motorLocal ? CaminhoLocal(banco) : banco, p);
+}
+
+void ConexaoSQL::Close() { anexo_.reset(); }
+
+AnexoFirebird& ConexaoSQL::Anexo() {
+  Open();
+  return *anexo_;
+}

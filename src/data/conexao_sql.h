@@ -1,0 +1,45 @@
+// A named database connection with its stored parameters, opened on demand by its first use.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "firebird/anexo_firebird.h"
+
+class ConexaoSQL {
+ public:
+  // A connection with the suite's common parameters and the given database text and server
+  // character set (empty for none).
+  ConexaoSQL(const QString& nomeConexao, const QString& banco, const QString& conjuntoServidor);
+
+  QString NomeConexao;
+  QString DriverName = QStringLiteral("Interbase");
+  QString BibliotecaDriver = QStringLiteral("dbexpint.dll");
+  QString FuncaoDriver = QStringLiteral("getSQLDriverINTERBASE");
+  QString BibliotecaCliente = QStringLiteral("gds32.dll");  // the client library's stored name
+  bool LoginPrompt = false;
+
+  // Parameter lines "Name=Value"; names are matched without regard to case.
+  const QStringList& Parametros() const { return parametros_; }
+  QString Parametro(const QString& nome) const;
+  void DefinirParametro(const QString& nome, const QString& valor);
+
+  void Open();
+  void Close();
+  bool Connected() const { return anexo_ != nullptr; }
+
+  // The open attachment; opens the connection first when it is closed.
+  AnexoFirebird& Anexo();
+
+  // Whether a database text names a local file (opened by the embedded engine) rather than
+  // "host:path" on a server.
+  static bool EhArquivoLocal(const QString& banco);
+
+  // The file actually loaded for a stored client-library name ("gds32.dll" is the system's own).
+  static QString ArquivoDaBiblioteca(const QString& bibliotecaCliente);
+
+ private:
+  QStringList parametros_;
+  std::unique_ptr<AnexoFirebird> anexo_;
+};

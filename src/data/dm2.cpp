@@ -1,0 +1,47 @@
+// Creation of the second data module and the start-up check of the central server.
+#include "dm2.h"
+
+#include <cstdlib>
+
+#include "banco_central.h"
+#include "caminho_gds.h"
+#include "shell/erros.h"
+#include "shell/estado_sessao.h"
+#include "shell/mensagens.h"
+
+TDM2* DM2 = nullptr;
+
+// The check failed: the user can do nothing without the server, so the program ends with a
+// failure status that a launching program can see.
+constexpr int kSaidaSemServidor = 1;
+
+QString MensagemFalhaConexao(const QString& ipServidor, const QString& classe, const QString& erro) {
+  return QStringLiteral("Não foi possível fazer a conexão com o servidor.") + QStringLiteral("\r\n") +
+         QStringLiteral("Certique que o \"Ip: ") + ipServidor +
+         QStringLiteral("\" informado  no arquivo de configuração QUILMORA.INI está correto.") +
+         QStringLiteral("\r\r\n") + QStringLiteral("Classe: ") + classe + QStringLiteral("\r") +
+         QStringLiteral("Erro: ") + erro;
+}
+
+TDM2::TDM2()
+    : SQLConnection1(QStringLiteral("QuilmoraDados"), QStringLiteral("c:\\quilmora\\Dados\\Quilmora.bd"), QString()) {
+  try {
+    DataModuleCreate();
+  } catch (...) {
+    ReportarFalha(std::current_exception());
+  }
+}
+
+void TDM2::DataModuleCreate() {
+  SQLConnection1.BibliotecaCliente = BibliotecaDoCaminhoGds(SQLConnection1.BibliotecaCliente);
+  SQLConnection1.Close();
+  SQLConnection1.DefinirParametro(QStringLiteral("DataBase"), TextoBancoCentral());
+  try {
+    SQLConnection1.Open();
+  } catch (const std::exception& falha) {
+    MostrarMensagem(MensagemFalhaConexao(EstadoSessao.IpServidorCentral, NomeDaClasse(falha),
+                                         QString::fromUtf8(falha.what())),
+                    TipoMensagem::Erro);
+    std::exit(kSaidaSemServidor);
+  }
+}

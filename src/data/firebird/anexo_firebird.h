@@ -1,0 +1,100 @@
+// A thin RAII layer over Firebird's object interface: attachment, transaction and statement.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "cliente_firebird.h"
+#include "valor_campo.h"
+
+struct ParametrosAnexo {
+  QString usuario;
+  QString senha;
+  QString papel;
+  QString conjuntoCaracteres;  // empty: the server's NONE
+  int dialeto = 3;
+  bool motorLocal = false;  // the file is opened by the embedded engine, never through a server
+};
+
+class AnexoFirebird {
+ public:
+  AnexoFirebird(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& parametros);
+  ~AnexoFirebird();
+  AnexoFirebird(const AnexoFirebird&) = delete;
+  AnexoFirebird& operator=(const AnexoFirebird&) = delete;
+
+  Firebird::IAttachment* get() const { return anexo_; }
+  ClienteFirebird& cliente() const { return cliente_; }
+  int dialeto() const { return dialeto_; }
+
+ private:
+  ClienteFirebird& cliente_;
+  Firebird::IAttachment* anexo_ = nullptr;
+  int dialeto_;
+};
+
+// Read committed, record version, waiting on locks; rolled back unless confirmed.
+class TransacaoFirebird {
+ public:
+  explicit TransacaoFirebird(AnexoFirebird& anexo, bool esperarBloqueios = true);
+  ~TransacaoFirebird();
+  TransacaoFirebird(const TransacaoFirebird&) = delete;
+  TransacaoFirebird& operator=(const TransacaoFirebird&) = delete;
+
+  void Confirmar();
+  Firebird::ITransaction* get() const { return transacao_; }
+
+ private:
+  AnexoFirebird& anexo_;
+  Firebird::ITransaction* transacao_ = nullptr;
+};
+
+struct ColunaFirebird {
+  QString nome;     // the column's alias as the statement names it
+  QString tabela;   // the table it comes from, when it comes from one
+  unsigned tipo;    // SQL_* type without the null flag
+  int escala;       // digits after the point, as a positive count
+  unsigned comprimento;
+  unsigned conjunto;
+  bool anulavel;
+};
+
+class ComandoFirebird {
+ public:
+  ComandoFirebird(AnexoFirebird& anexo, TransacaoFirebird& transacao, const QString& sql);
+  ~ComandoFirebird();
+  ComandoFirebird(const ComandoFirebird&) = delete;
+  ComandoFirebird& operator=(const ComandoFirebird&) = delete;
+
+  int QuantidadeParametros() const { return static_cast<int>(parametros_.size()); }
+  void DefinirParametro(int indice, const ValorCampo& valor);
+
+  // Runs a statement without a result set and returns the number of rows it changed.
+  unsigned Executar();
+
+  // Runs a select; Proximo() moves to the next row and is false after the last.
+  void Abrir();
+  bool Proximo();
+  const std::vector<ValorCampo>& Linha() const { return linha_; }
+  const std::vector<ColunaFirebird>& Colunas() const { return colunas_; }
+  void Fechar();
+
+ private:
+  struct Mensagem;
+  std::vector<unsigned char> MontarEntrada(Firebird::IMessageMetadata*& metadados);
+  void LerLinha();
+  ValorCampo LerValor(unsigned indice);
+
+  AnexoFirebird& anexo_;
+  TransacaoFirebird& transacao_;
+  Firebird::IStatement* comando_ = nullptr;
+  Firebird::IResultSet* cursor_ = nullptr;
+  Firebird::IMessageMetadata* saida_ = nullptr;
+  std::vector<unsigned char> bufferSaida_;
+  std::vector<ColunaFirebird> colunas_;
+  std::vector<unsigned> deslocamentos_;  // where each column's value and null flag lie in a row
+  std::vector<unsigned> deslocamentosNulo_;
+  std::vector<ValorCampo> parametros_;
+  std::vector<ValorCampo> linha_;
+};

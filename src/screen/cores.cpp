@@ -1,0 +1,22 @@
+// Colour conversion and painting through the widgets' palettes.
+#include "cores.h"
+
+#include <QWidget>
+
+QColor CorDeWindows(CorWindows cor) {
+  const auto valor = static_cast<std::uint32_t>(cor);
+  return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF);
+}
+
+void PintarCaixa(QWidget* caixa, CorWindows cor) {
+  QPalette paleta = caixa->palette();
+  paleta.setColor(QPalette::Base, CorDeWindows(cor));
+  caixa->setPalette(paleta);
+}
+
+void PintarFundo(QWidget* widget, CorWindows cor) {
+  QPalette paleta = widget->palette();
+  paleta.setColor(QPalette::Window, CorDeWindows(cor));
+  widget->setPalette(paleta);
+  widget->setAutoFillBackground(true);
+}

@@ -1,0 +1,72 @@
+// The product panel: the seven product boxes, the navigator bar and the command buttons.
+#pragma once
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <array>
+
+// The navigator bar over the product dataset: first, prior, next, last, insert, edit, post, cancel,
+// refresh.
+class TDBNavigator : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TDBNavigator(QWidget* pai);
+  std::array<QToolButton*, 9> Botoes{};
+};
+
+class TPainelComponentes : public QFrame {
+  Q_OBJECT
+ public:
+  explicit TPainelComponentes(QWidget* pai);
+
+  QLabel* Label55;
+  QLabel* Label110;
+  QLabel* Label2;
+  QLabel* Label4;
+  QLabel* Label10;
+  QLabel* Label357;
+  QLabel* Label143;
+
+  QLineEdit* dbedtDCB;
+  QLineEdit* DBEdit50;
+  QLineEdit* DBEdit1;
+  QComboBox* DBCBUnid;
+  QLineEdit* DBEdit25;
+  QLineEdit* DBEdit90;
+  QLineEdit* DBEdit2;
+
+  TDBNavigator* DBNavigator1;
+  QPushButton* botgradecomp;
+  QPushButton* BotPesqcomp;
+  QPushButton* BotApagarComp;
+  QPushButton* BotFecharComp;
+  QPushButton* BotAlterar;
+  QPushButton* BotInclui;
+  QPushButton* BotSalva;
+  QPushButton* BotCancela;
+
+  // The seven product boxes, in tab order.
+  std::array<QWidget*, 7> CaixasProduto() const;
+  // The eight command buttons that are enabled and disabled together.
+  std::array<QPushButton*, 8> BotoesComando() const;
+
+  void DesabilitarBotoes();
+  void HabilitarBotoes();
+  void TravarCampos();
+  void LiberarCampos();
+
+  // Paints every product box in the colour a box without the focus has.
+  void PintarCaixasNormais();
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+ private:
+  void MontarRotulos();
+  void MontarCaixas();
+  void MontarBarraDeComandos();
+};

@@ -1,0 +1,109 @@
+// Main window lifecycle: creation reads the site configuration, activation prepares and locks the screen.
+#include "form_morvane.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "config/configuracao_site.h"
+#include "cores_campos.h"
+#include "erros.h"
+#include "estado_sessao.h"
+#include "marcador_em_uso.h"
+#include "screen/cores.h"
+
+TFormMorvane* FormMorvane = nullptr;
+
+namespace {
+
+const char* const kColunasLoteInicial =
+    "DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, CODIGOEAN,FABRICANTE, VALIDADE, "
+    "SITUACAO, DENSIDADE, FATORCORRECAO, LABORATORIO, CONTROLADA, PRECOCUSTO, PRECOVENDA, ESTOQUECUSTO, ESTOQUEVENDA";
+
+}  // namespace
+
+TFormMorvane::TFormMorvane(QWidget* pai) : QWidget(pai) {
+  setObjectName(QStringLiteral("FormMorvane"));
+  setWindowTitle(QStringLiteral("Cadastro de Produtos e Suprimentos de Uso Interno"));
+  QFont fonte(QStringLiteral("MS Sans Serif"));
+  fonte.setPixelSize(11);
+  setFont(fonte);
+  PainelComponentes = new TPainelComponentes(this);
+  PainelComponentes->hide();
+  try {
+    FormCreate();
+  } catch (...) {
+    ReportarFalha(std::current_exception());
+  }
+}
+
+void TFormMorvane::FormCreate() {
+  resize(800, 600);
+  if (const QScreen* tela = QGuiApplication::primaryScreen())
+    move(tela->availableGeometry().center() - rect().center());
+  CarregarConfiguracao();
+  PintarFundo(this, EstadoSessao.CorFundoTelas);
+}
+
+void TFormMorvane::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  if (ativada_) return;
+  ativada_ = true;
+  // Runs once the window is on screen, as an event of its own, so that a failure is reported by
+  // the application object like that of any other event.
+  QMetaObject::invokeMethod(this, &TFormMorvane::AtivarPrimeiraVez, Qt::QueuedConnection);
+}
+
+void TFormMorvane::AtivarPrimeiraVez() {
+  struct AoTerminar {
+    TFormMorvane* janela;
+    ~AoTerminar() { emit janela->AtivacaoTerminada(); }
+  } aviso{this};
+  try {
+    FormActivate();
+    ativacaoConcluida_ = true;
+  } catch (...) {
+    TravarTelaAposFalha();
+    throw;
+  }
+}
+
+void TFormMorvane::FormActivate() {
+  EstadoSessao.ColunasLoteInicial = QLatin1String(kColunasLoteInicial);
+  LerCoresDosCampos();
+  PainelComponentes->PintarCaixasNormais();
+  EstadoSessao.ProdutoNovo = false;
+  EstadoSessao.CriarLotePendente = false;
+  EstadoSessao.PularChecagemUnidade = false;
+  EstadoSessao.ExclusaoPendente = false;
+  PintarFundo(PainelComponentes, EstadoSessao.CorFundoTelas);
+  PainelComponentes->show();
+  PainelComponentes->TravarCampos();
+  PainelComponentes->DesabilitarBotoes();
+  PainelComponentes->DBNavigator1->setEnabled(false);
+}
+
+// An activation that failed part-way leaves nobody signed in: nothing on the screen may be used.
+void TFormMorvane::TravarTelaAposFalha() {
+  PainelComponentes->DesabilitarBotoes();
+  PainelComponentes->TravarCampos();
+  PainelComponentes->DBNavigator1->setEnabled(false);
+  PainelComponentes->setEnabled(false);
+}
+
+void TFormMorvane::FormClose() {
+  ApagarMarcadorEmUso();
+  PainelComponentes->HabilitarBotoes();
+  PainelComponentes->LiberarCampos();
+  PainelComponentes->hide();
+}
+
+void TFormMorvane::closeEvent(QCloseEvent* evento) {
+  FormClose();
+  evento->accept();
+}
+
+void TFormMorvane::resizeEvent(QResizeEvent* evento) {
+  QWidget::resizeEvent(evento);
+  PainelComponentes->setGeometry(rect());
+}

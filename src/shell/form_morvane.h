@@ -1,0 +1,41 @@
+// The main window: its creation, first activation and closing, which ends the program.
+#pragma once
+
+#include <QWidget>
+
+#include "screen/painel_componentes.h"
+
+class TFormMorvane : public QWidget {
+  Q_OBJECT
+ public:
+  // Creates the window and runs FormCreate; a failure of FormCreate is reported and the window
+  // exists all the same.
+  explicit TFormMorvane(QWidget* pai = nullptr);
+
+  TPainelComponentes* PainelComponentes;
+
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+
+  // Whether the first activation ran to its end.
+  bool AtivacaoConcluida() const { return ativacaoConcluida_; }
+
+ signals:
+  // The first activation has ended, whether it completed or failed.
+  void AtivacaoTerminada();
+
+ protected:
+  void showEvent(QShowEvent* evento) override;
+  void closeEvent(QCloseEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
+
+ private:
+  void AtivarPrimeiraVez();
+  void TravarTelaAposFalha();
+
+  bool ativada_ = false;
+  bool ativacaoConcluida_ = false;
+};
+
+extern TFormMorvane* FormMorvane;

@@ -1,0 +1,21 @@
+// Start-up order: the main window reads the site configuration before the data modules exist.
+#include "inicio.h"
+
+#include <QApplication>
+
+#include "automacao.h"
+#include "data/dm.h"
+#include "data/dm2.h"
+#include "form_morvane.h"
+#include "manual/form2.h"
+
+int ExecutarPrograma(QApplication& aplicacao) {
+  QApplication::setApplicationDisplayName(QStringLiteral("MORVANE - Cadastro de Produtos de Revenda"));
+  FormMorvane = new TFormMorvane;
+  DM = new TDM;
+  DM2 = new TDM2;
+  Form2 = new TForm2;
+  PrepararCapturaDaTela(FormMorvane);
+  FormMorvane->show();
+  return aplicacao.exec();
+}

@@ -1,0 +1,18 @@
+// Message boxes and questions of the application; each is also written as one line to standard error.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+enum class TipoMensagem { Informacao, Aviso, Erro };
+
+// A box with the text and the single button OK, captioned with the application's title.
+void MostrarMensagem(const QString& texto, TipoMensagem tipo = TipoMensagem::Informacao,
+                     QWidget* dono = nullptr);
+
+// A Yes/No question; true when the answer is Yes.
+bool PerguntarSimNao(const QString& texto, QWidget* dono = nullptr);
+
+// One line on standard error, with line breaks shown as \r and \n so that it stays one line.
+void RegistrarNoErroPadrao(const QString& linha);

@@ -1,0 +1,138 @@
+// The main window's creation, first activation (field colours, locked screen) and closing.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "screen/cores.h"
+#include "shell/caminhos_locais.h"
+#include "shell/estado_sessao.h"
+#include "shell/form_morvane.h"
+#include "support/arquivos.h"
+#include "support/principal.h"
+
+namespace {
+
+QColor CorDaCaixa(QWidget* caixa) { return caixa->palette().color(QPalette::Base); }
+
+class JanelaPrincipal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EstadoSessao = TEstadoSessao{};
+    qputenv("QUILMORA_ROOT", pasta_.path().toUtf8());
+    EscreverArquivo(PastaDoExecutavel() + QStringLiteral("QUILMORA.INI"),
+                    LinhaIni(QStringLiteral("COR DE FUNDO DAS TELAS"), QStringLiteral("12632256")));
+    DialogosMostrados();
+  }
+  void TearDown() override { qunsetenv("QUILMORA_ROOT"); }
+
+  QString ArquivoDeCores() const { return pasta_.filePath(QStringLiteral("CorCampos.txt")); }
+
+  // Creates and shows the window and waits for the end of its first activation.
+  std::unique_ptr<TFormMorvane> Ativar() {
+    auto janela = std::make_unique<TFormMorvane>();
+    QSignalSpy fim(janela.get(), &TFormMorvane::AtivacaoTerminada);
+    janela->show();
+    EXPECT_TRUE(fim.wait(10000));
+    janela->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    return janela;
+  }
+
+  QTemporaryDir pasta_;
+};
+
+TEST_F(JanelaPrincipal, CreationSizesTheWindowAndPaintsItInTheSiteColour) {
+  TFormMorvane janela;
+  EXPECT_EQ(janela.size(), QSize(800, 600));
+  EXPECT_EQ(janela.windowTitle(), QStringLiteral("Cadastro de Produtos e Suprimentos de Uso Interno"));
+  EXPECT_EQ(janela.palette().color(QPalette::Window), QColor(192, 192, 192));
+  EXPECT_FALSE(QFile::exists(ArquivoDeCores())) << "the colour file is read at activation, not at creation";
+}
+
+TEST_F(JanelaPrincipal, MissingColourFileIsCreatedAndGivesWhiteAndLightYellow) {
+  auto janela = Ativar();
+  EXPECT_EQ(LerArquivo(ArquivoDeCores()), QByteArray("16777215\r\n11075583\r\n"));
+  TPainelComponentes* painel = janela->PainelComponentes;
+  painel->DBEdit50->setFocus();
+  ASSERT_TRUE(painel->DBEdit50->hasFocus());
+  EXPECT_EQ(CorDaCaixa(painel->DBEdit50), QColor(255, 255, 168));
+  for (QWidget* caixa : painel->CaixasProduto()) {
+    if (caixa == painel->DBEdit50) continue;
+    EXPECT_EQ(CorDaCaixa(caixa), QColor(Qt::white)) << caixa->objectName().toStdString();
+  }
+}
+
+TEST_F(JanelaPrincipal, ColoursFromTheFileAndTheFocusedBox) {
+  EscreverArquivo(ArquivoDeCores(), "255\r\n65280\r\nignorada\r\n");
+  auto janela = Ativar();
+  TPainelComponentes* painel = janela->PainelComponentes;
+  painel->DBEdit50->clearFocus();
+  for (QWidget* caixa : painel->CaixasProduto()) EXPECT_EQ(CorDaCaixa(caixa), QColor(Qt::red));
+  painel->LiberarCampos();
+  painel->DBEdit50->setFocus();
+  EXPECT_EQ(CorDaCaixa(painel->DBEdit50), QColor(Qt::green));
+  painel->dbedtDCB->setFocus();
+  EXPECT_EQ(CorDaCaixa(painel->dbedtDCB), QColor(Qt::green));
+  EXPECT_EQ(CorDaCaixa(painel->DBEdit50), QColor(Qt::red));
+  EXPECT_EQ(LerArquivo(ArquivoDeCores()), QByteArray("255\r\n65280\r\nignorada\r\n"));
+}
+
+TEST_F(JanelaPrincipal, ActivationLeavesTheScreenLocked) {
+  auto janela = Ativar();
+  TPainelComponentes* painel = janela->PainelComponentes;
+  EXPECT_TRUE(janela->AtivacaoConcluida());
+  EXPECT_TRUE(painel->isVisible());
+  EXPECT_EQ(painel->palette().color(QPalette::Window), QColor(192, 192, 192));
+  EXPECT_TRUE(painel->DBEdit50->isEnabled());
+  for (QWidget* caixa : {static_cast<QWidget*>(painel->dbedtDCB), static_cast<QWidget*>(painel->DBEdit1),
+                         static_cast<QWidget*>(painel->DBCBUnid), static_cast<QWidget*>(painel->DBEdit25),
+                         static_cast<QWidget*>(painel->DBEdit90), static_cast<QWidget*>(painel->DBEdit2)})
+    EXPECT_FALSE(caixa->isEnabled()) << caixa->objectName().toStdString();
+  for (QPushButton* botao : painel->BotoesComando()) EXPECT_FALSE(botao->isEnabled());
+  EXPECT_FALSE(painel->DBNavigator1->isEnabled());
+  EXPECT_EQ(EstadoSessao.ColunasLoteInicial,
+            QStringLiteral("DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, "
+                           "CODIGOEAN,FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, LABORATORIO, "
+                           "CONTROLADA, PRECOCUSTO, PRECOVENDA, ESTOQUECUSTO, ESTOQUEVENDA"));
+  EXPECT_TRUE(DialogosMostrados().isEmpty());
+}
+
+TEST_F(JanelaPrincipal, ABrokenColourFileIsReportedAndNothingOnScreenCanBeUsed) {
+  const QByteArray casos[] = {"255\r\n", "branco\r\n65280\r\n"};
+  for (const QByteArray& conteudo : casos) {
+    EscreverArquivo(ArquivoDeCores(), conteudo);
+    auto janela = Ativar();
+    const QStringList dialogos = DialogosMostrados();
+    ASSERT_EQ(dialogos.size(), 1) << conteudo.constData();
+    EXPECT_TRUE(dialogos.first().contains(QStringLiteral("Classe: EConvertError")));
+    EXPECT_FALSE(janela->AtivacaoConcluida());
+    EXPECT_FALSE(janela->PainelComponentes->isEnabled());
+    for (QPushButton* botao : janela->PainelComponentes->BotoesComando()) EXPECT_FALSE(botao->isEnabled());
+  }
+}
+
+TEST_F(JanelaPrincipal, AColourFileThatCannotBeCreatedIsReported) {
+  qputenv("QUILMORA_ROOT", pasta_.filePath(QStringLiteral("nao-existe")).toUtf8());
+  auto janela = Ativar();
+  const QStringList dialogos = DialogosMostrados();
+  ASSERT_EQ(dialogos.size(), 1);
+  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("Classe: EInOutError")));
+  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("CorCampos.txt")));
+  EXPECT_FALSE(janela->PainelComponentes->isEnabled());
+}
+
+TEST_F(JanelaPrincipal, ClosingDeletesTheInUseMarkerAndSaysNothingWithoutOne) {
+  const QString marcador = pasta_.filePath(QStringLiteral("Em_Uso.txt"));
+  for (bool comMarcador : {true, false}) {
+    if (comMarcador) EscreverArquivo(marcador, "S\r\n");
+    auto janela = Ativar();
+    EXPECT_TRUE(janela->close());
+    EXPECT_FALSE(QFile::exists(marcador));
+    EXPECT_FALSE(janela->PainelComponentes->isVisible());
+    EXPECT_TRUE(DialogosMostrados().isEmpty());
+  }
+}
+
+}  // namespace

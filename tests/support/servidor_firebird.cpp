@@ -1,0 +1,45 @@
+// Starting and stopping the private server through the project's script.
+#include "servidor_firebird.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QProcess>
+
+namespace {
+
+// A port the kernel reports free right now.
+int PortaLivre() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+  socklen_t tamanho = sizeof endereco;
+  getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+  close(s);
+  return ntohs(endereco.sin_port);
+}
+
+void RodarScript(const QStringList& argumentos) {
+  QProcess processo;
+  processo.setProcessChannelMode(QProcess::MergedChannels);
+  processo.start(QStringLiteral("bash"), QStringList{QStringLiteral(TESSALY_RAIZ "/scripts/servidor-firebird-teste.sh")} + argumentos);
+  ASSERT_TRUE(processo.waitForFinished(60000));
+  ASSERT_EQ(processo.exitCode(), 0) << processo.readAll().toStdString();
+}
+
+}  // namespace
+
+ServidorFirebirdTeste::ServidorFirebirdTeste(const QString& pasta, const QString& banco)
+    : pasta_(pasta), banco_(banco), porta_(PortaLivre()) {}
+
+ServidorFirebirdTeste::~ServidorFirebirdTeste() { Parar(); }
+
+void ServidorFirebirdTeste::Iniciar() {
+  RodarScript({QStringLiteral("iniciar"), pasta_, QString::number(porta_), banco_});
+}
+
+void ServidorFirebirdTeste::Parar() { RodarScript({QStringLiteral("parar"), pasta_}); }

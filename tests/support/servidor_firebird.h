@@ -1,0 +1,22 @@
+// A private Firebird server on 127.0.0.1 for the tests, serving one database under the suite's
+// path "C:\quilmora\dados\quilmora.bd", with SYSDBA's password of the suite.
+#pragma once
+
+#include <QString>
+
+class ServidorFirebirdTeste {
+ public:
+  ServidorFirebirdTeste(const QString& pasta, const QString& banco);
+  ~ServidorFirebirdTeste();
+
+  void Iniciar();
+  void Parar();
+  int porta() const { return porta_; }
+  // The address as the site configuration gives it: host and port.
+  QString endereco() const { return QStringLiteral("127.0.0.1/%1").arg(porta_); }
+
+ private:
+  QString pasta_;
+  QString banco_;
+  int porta_;
+};

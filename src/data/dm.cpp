@@ -2,7 +2,6 @@
 #include "dm.h"
 
 #include "banco_central.h"
-#include "caminho_gds.h"
 #include "shell/erros.h"
 
 TDM* DM = nullptr;
@@ -19,7 +18,5 @@ TDM::TDM()
 }
 
 void TDM::DataModuleCreate() {
-  SQLConnection1.BibliotecaCliente = BibliotecaDoCaminhoGds(SQLConnection1.BibliotecaCliente);
-  SQLConnection1.Close();
-  SQLConnection1.DefinirParametro(QStringLiteral("DataBase"), TextoBancoCentral());
+  ApontarParaBancoCentral(SQLConnection1);
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "banco_central.h"
-#include "caminho_gds.h"
 #include "shell/erros.h"
 #include "shell/estado_sessao.h"
 #include "shell/mensagens.h"
@@ -33,9 +32,7 @@ TDM2::TDM2()
 }
 
 void TDM2::DataModuleCreate() {
-  SQLConnection1.BibliotecaCliente = BibliotecaDoCaminhoGds(SQLConnection1.BibliotecaCliente);
-  SQLConnection1.Close();
-  SQLConnection1.DefinirParametro(QStringLiteral("DataBase"), TextoBancoCentral());
+  ApontarParaBancoCentral(SQLConnection1);
   try {
     SQLConnection1.Open();
   } catch (const std::exception& falha) {

@@ -123,3 +123,23 @@ TEST_F(Conexoes, BothDataModulesReachARealServerThroughTheSuitePath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GeradorDeProdutos, MakesTheAskedNumberOfSupplyProductsEachWithItsLot) {
+  QTemporaryDir pasta;
+  const QString banco = pasta.filePath(QStringLiteral("g.fdb"));
+  CriarBase(QStringLiteral("quilmora"), banco, {QStringLiteral("--produtos"), QStringLiteral("500")});
+  ConexaoSQL conexao(QStringLiteral("Teste"), banco, QStringLiteral("WIN1252"));
+  const QStringList codigos = Coluna(conexao, kComandoProdutos);
+  EXPECT_EQ(codigos.size(), 500);
+  EXPECT_EQ(QSet<QString>(codigos.begin(), codigos.end()).size(), 500);
+  EXPECT_EQ(Coluna(conexao, QStringLiteral("select count(*) from COMPONEN c where exists "
+                                           "(select 1 from ESTLOTE l where l.CODIGO = c.CODIGO)")).first(),
+            QStringLiteral("500"));
+  EXPECT_EQ(Coluna(conexao, QStringLiteral("select count(*) from COMPONEN c where c.QDEESTOQUE <> "
+                                           "(select sum(l.SALDOCORRENTE) from ESTLOTE l where l.CODIGO = c.CODIGO)")).first(),
+            QStringLiteral("0"));
+}
+
+}  // namespace

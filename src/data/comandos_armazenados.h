@@ -13,3 +13,26 @@ inline const QString kComandoProdutos = QStringLiteral(
     "REGMSMEDICAM, EXCIPIENTE2, EXCIPIENTE3, EXCIPIENTE4, EXCIPIENTE5, CLASSE, DESCONTO, CONDARMAZENA, ALIQIPI, "
     "ALIQISS, BASEICMS, SUBSTRIB, LUCROST, ICMSECF, CST, NOMECIENTIFICO, GRUPOPRECO from COMPONEN where GRUPO = "
     "'SUP' order by COMPONENTE");
+
+inline const QString kComandoCompNome =
+    QStringLiteral("select CODIGO, COMPONENTE, GRUPO, UNID from COMPONEN where GRUPO = 'SUP' order by COMPONENTE");
+
+inline const QString kComandoEstLote = QStringLiteral(
+    "select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, CODIGOEAN, FABRICANTE, "
+    "VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, LABORATORIO, CONTROLADA from ESTLOTE");
+
+inline const QString kComandoUnidades = QStringLiteral("select UNIDADE from UNIDADES order by UNIDADE");
+
+inline const QString kComandoUsuarios = QStringLiteral(
+    "select USUARIO, CODIGO, SENHA, ACESSO, ARQUIVO, LOGADO, ESTACAO, CONSIST_INICIAL, DEFVIDEOZUD from USUARIOS "
+    "order by USUARIO");
+
+inline const QString kComandoEstacoes = QStringLiteral(
+    "select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, CAMINHOECF, "
+    "CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, ROTULO6, USUARIO, CNPJ from ESTACOES "
+    "order by ESTACAO");
+
+inline const QString kComandoTutorial = QStringLiteral("select ASSUNTO, PAGINA, TEXTO from TUTORIAL");
+
+// The product statement restricted to one product of any group, for a start with a product code.
+QString ComandoProdutoUnico(const QString& codigo);

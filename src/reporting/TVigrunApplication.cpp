@@ -64,6 +64,8 @@ bool TVigrunApplication::notify(QObject* receiver, QEvent* event) {
 void TVigrunApplication::HandleException(std::exception_ptr failure) {
   if (!failure) return;
   const QString className = VigrunExceptionClassName(failure);
+  // A silent abort ends the operation on purpose: there is nothing to report.
+  if (className == QLatin1String("EAbort")) return;
   const QString message = VigrunExceptionMessage(failure);
   WriteLine(QStringLiteral("Exceção [%1]: %2").arg(className, message));
   QMessageBox box(QMessageBox::Critical, applicationDisplayName(),

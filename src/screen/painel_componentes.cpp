@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "cores.h"
+#include "vinculo_campo.h"
 #include "shell/estado_sessao.h"
 
 namespace {
@@ -170,4 +171,16 @@ bool TPainelComponentes::eventFilter(QObject* objeto, QEvent* evento) {
   const bool entrando = evento->type() == QEvent::FocusIn;
   PintarCaixa(caixa, entrando ? EstadoSessao.CorCampoFoco : EstadoSessao.CorCampoNormal);
   return false;
+}
+
+void TPainelComponentes::VincularCampos(TDataSource& fonte) {
+  if (vinculado_) return;
+  vinculado_ = true;
+  new VinculoDeCampo(dbedtDCB, fonte, QStringLiteral("DCB"));
+  new VinculoDeCampo(DBEdit50, fonte, QStringLiteral("CODIGO"));
+  new VinculoDeCampo(DBEdit1, fonte, QStringLiteral("COMPONENTE"));
+  new VinculoDeCampo(DBCBUnid, fonte, QStringLiteral("UNID"));
+  new VinculoDeCampo(DBEdit25, fonte, QStringLiteral("ESTOQUECRITICO"));
+  new VinculoDeCampo(DBEdit90, fonte, QStringLiteral("ESTOQUEMAXIMO"));
+  new VinculoDeCampo(DBEdit2, fonte, QStringLiteral("CUSTOUNITR"));
 }

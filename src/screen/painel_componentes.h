@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <array>
 
+class TDataSource;
+
 // The navigator bar over the product dataset: first, prior, next, last, insert, edit, post, cancel,
 // refresh.
 class TDBNavigator : public QWidget {
@@ -62,6 +64,10 @@ class TPainelComponentes : public QFrame {
   // Paints every product box in the colour a box without the focus has.
   void PintarCaixasNormais();
 
+  // Binds the seven boxes to the product fields of the data source (once).
+  void VincularCampos(TDataSource& fonte);
+  bool CamposVinculados() const { return vinculado_; }
+
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
@@ -69,4 +75,6 @@ class TPainelComponentes : public QFrame {
   void MontarRotulos();
   void MontarCaixas();
   void MontarBarraDeComandos();
+
+  bool vinculado_ = false;
 };

@@ -22,6 +22,12 @@ class EConvertError : public ErroAplicacao {
   using ErroAplicacao::ErroAplicacao;
 };
 
+// Ends the current operation silently: nothing is reported.
+class EAbort : public ErroAplicacao {
+ public:
+  EAbort() : ErroAplicacao(QStringLiteral("Operação abortada")) {}
+};
+
 // The text as a 32-bit integer (decimal digits with an optional sign), or EConvertError.
 int TextoParaInteiro(const QString& texto);
 

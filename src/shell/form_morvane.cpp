@@ -2,10 +2,12 @@
 #include "form_morvane.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "config/configuracao_site.h"
+#include "data/dm.h"
 #include "cores_campos.h"
 #include "erros.h"
 #include "estado_sessao.h"
@@ -22,7 +24,7 @@ const char* const kColunasLoteInicial =
 
 }  // namespace
 
-TFormMorvane::TFormMorvane(QWidget* pai) : QWidget(pai) {
+TFormMorvane::TFormMorvane(QWidget* pai) : QWidget(pai), ArgumentosLinhaDeComando(QCoreApplication::arguments().mid(1)) {
   setObjectName(QStringLiteral("FormMorvane"));
   setWindowTitle(QStringLiteral("Cadastro de Produtos e Suprimentos de Uso Interno"));
   QFont fonte(QStringLiteral("MS Sans Serif"));
@@ -76,11 +78,44 @@ void TFormMorvane::FormActivate() {
   EstadoSessao.CriarLotePendente = false;
   EstadoSessao.PularChecagemUnidade = false;
   EstadoSessao.ExclusaoPendente = false;
+  PainelComponentes->VincularCampos(DM->DS_Componentes);
+  DM->Componentes.Open();
+  AplicarLinhaDeComando();
   PintarFundo(PainelComponentes, EstadoSessao.CorFundoTelas);
   PainelComponentes->show();
   PainelComponentes->TravarCampos();
+  PreencherUnidades();
   PainelComponentes->DesabilitarBotoes();
   PainelComponentes->DBNavigator1->setEnabled(false);
+}
+
+// The command line: none; "3" and a product code (a new product); or a product code (that product only).
+void TFormMorvane::AplicarLinhaDeComando() {
+  const QStringList& argumentos = ArgumentosLinhaDeComando;
+  if (argumentos.isEmpty()) return;
+  if (argumentos.first() == QLatin1String("3")) {
+    DM->Componentes.Append();
+    DM->Componentes.FieldByName(QStringLiteral("CODIGO")).SetString(argumentos.value(1));
+    return;
+  }
+  DM->Componentes.Close();
+  DM->SQLDS_Componen.CommandText = ComandoProdutoUnico(argumentos.first());
+  DM->Componentes.Open();
+}
+
+// The unit box lists the units in the order of the unit dataset.
+void TFormMorvane::PreencherUnidades() {
+  QComboBox* caixa = PainelComponentes->DBCBUnid;
+  const QString texto = caixa->currentText();
+  caixa->clear();
+  DM->Unidades.Open();
+  DM->Unidades.First();
+  while (!DM->Unidades.Eof()) {
+    caixa->addItem(DM->Unidades.FieldByName(QStringLiteral("UNIDADE")).AsString());
+    DM->Unidades.Next();
+  }
+  DM->Unidades.Close();
+  caixa->setEditText(texto);
 }
 
 // An activation that failed part-way leaves nobody signed in: nothing on the screen may be used.
@@ -95,6 +130,11 @@ void TFormMorvane::FormClose() {
   ApagarMarcadorEmUso();
   PainelComponentes->HabilitarBotoes();
   PainelComponentes->LiberarCampos();
+  if (DM) {
+    DM->Componentes.Close();
+    DM->Componentes.Filtered = false;
+    DM->ESTLOTE.Close();
+  }
   PainelComponentes->hide();
 }
 

@@ -14,6 +14,9 @@ class TFormMorvane : public QWidget {
 
   TPainelComponentes* PainelComponentes;
 
+  // The program's command-line arguments (without the program's name), as activation applies them.
+  QStringList ArgumentosLinhaDeComando;
+
   void FormCreate();
   void FormActivate();
   void FormClose();
@@ -32,6 +35,8 @@ class TFormMorvane : public QWidget {
 
  private:
   void AtivarPrimeiraVez();
+  void AplicarLinhaDeComando();
+  void PreencherUnidades();
   void TravarTelaAposFalha();
 
   bool ativada_ = false;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/dm.h"
 #include "screen/cores.h"
 #include "shell/caminhos_locais.h"
 #include "shell/estado_sessao.h"
@@ -18,20 +19,35 @@ QColor CorDaCaixa(QWidget* caixa) { return caixa->palette().color(QPalette::Base
 
 class JanelaPrincipal : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    base_ = new QTemporaryDir;
+    CriarBase(QStringLiteral("quilmora"), BancoDemo(), {QStringLiteral("--demo")});
+  }
+  static void TearDownTestSuite() { delete base_; }
+  static QString BancoDemo() { return base_->filePath(QStringLiteral("demo.fdb")); }
+
   void SetUp() override {
     EstadoSessao = TEstadoSessao{};
     qputenv("QUILMORA_ROOT", pasta_.path().toUtf8());
+    qputenv("QUILMORA_DB", BancoDemo().toUtf8());
+    DM = new TDM;
     EscreverArquivo(PastaDoExecutavel() + QStringLiteral("QUILMORA.INI"),
                     LinhaIni(QStringLiteral("COR DE FUNDO DAS TELAS"), QStringLiteral("12632256")));
     DialogosMostrados();
   }
-  void TearDown() override { qunsetenv("QUILMORA_ROOT"); }
+  void TearDown() override {
+    delete DM;
+    DM = nullptr;
+    qunsetenv("QUILMORA_ROOT");
+    qunsetenv("QUILMORA_DB");
+  }
 
   QString ArquivoDeCores() const { return pasta_.filePath(QStringLiteral("CorCampos.txt")); }
 
   // Creates and shows the window and waits for the end of its first activation.
-  std::unique_ptr<TFormMorvane> Ativar() {
+  std::unique_ptr<TFormMorvane> Ativar(const QStringList& argumentos = {}) {
     auto janela = std::make_unique<TFormMorvane>();
+    janela->ArgumentosLinhaDeComando = argumentos;
     QSignalSpy fim(janela.get(), &TFormMorvane::AtivacaoTerminada);
     janela->show();
     EXPECT_TRUE(fim.wait(10000));
@@ -40,8 +56,11 @@ class JanelaPrincipal : public ::testing::Test {
     return janela;
   }
 
+  static QTemporaryDir* base_;
   QTemporaryDir pasta_;
 };
+
+QTemporaryDir* JanelaPrincipal::base_ = nullptr;
 
 TEST_F(JanelaPrincipal, CreationSizesTheWindowAndPaintsItInTheSiteColour) {
   TFormMorvane janela;
@@ -132,6 +151,41 @@ TEST_F(JanelaPrincipal, ClosingDeletesTheInUseMarkerAndSaysNothingWithoutOne) {
     EXPECT_FALSE(QFile::exists(marcador));
     EXPECT_FALSE(janela->PainelComponentes->isVisible());
     EXPECT_TRUE(DialogosMostrados().isEmpty());
+  }
+}
+
+TEST_F(JanelaPrincipal, ActivationShowsTheFirstSupplyProductAndFillsTheUnitList) {
+  auto janela = Ativar();
+  TPainelComponentes* painel = janela->PainelComponentes;
+  EXPECT_EQ(DM->Componentes.RecordCount(), 50);
+  EXPECT_EQ(painel->DBEdit50->text(), QStringLiteral("000001"));
+  EXPECT_EQ(painel->DBEdit1->text(), QStringLiteral("Agulha descartavel 25x7"));
+  EXPECT_EQ(painel->DBCBUnid->currentText(), QStringLiteral("un"));
+  QStringList unidades;
+  for (int i = 0; i < painel->DBCBUnid->count(); ++i) unidades << painel->DBCBUnid->itemText(i);
+  EXPECT_EQ(unidades, (QStringList{"cj", "cx", "fr", "g", "gl", "kg", "l", "ml", "par", "pct", "rl", "un"}));
+  EXPECT_FALSE(DM->Unidades.Active());
+}
+
+TEST_F(JanelaPrincipal, AProductCodeOnTheCommandLineShowsOnlyThatProduct) {
+  const struct {
+    QString codigo;
+    int registros;
+    QString descricao;
+  } casos[] = {
+      {QStringLiteral("000013"), 1, QStringLiteral("Capsula gelatinosa incolor n 0")},
+      {QStringLiteral("MP0001"), 1, QStringLiteral("Acido ascorbico")},  // a product of another group
+      {QStringLiteral("999999"), 0, QString()},
+      {QStringLiteral("00'1"), 0, QString()},
+  };
+  for (const auto& caso : casos) {
+    auto janela = Ativar({caso.codigo});
+    EXPECT_TRUE(janela->AtivacaoConcluida()) << caso.codigo.toStdString();
+    EXPECT_EQ(DM->Componentes.RecordCount(), caso.registros) << caso.codigo.toStdString();
+    EXPECT_EQ(janela->PainelComponentes->DBEdit1->text(), caso.descricao);
+    EXPECT_TRUE(DialogosMostrados().isEmpty());
+    janela->close();
+    DM->SQLDS_Componen.CommandText = kComandoProdutos;
   }
 }
 

@@ -222,13 +222,21 @@ void ComandoFirebird::Abrir() {
 }
 
 bool ComandoFirebird::Proximo() {
+  if (!ProximoBruto()) return false;
+  LerLinha();
+  return true;
+}
+
+bool ComandoFirebird::Nulo(unsigned coluna) const {
+  return *reinterpret_cast<const short*>(bufferSaida_.data() + deslocamentosNulo_[coluna]) != 0;
+}
+
+bool ComandoFirebird::ProximoBruto() {
   if (!cursor_) return false;
   ClienteFirebird& cliente = anexo_.cliente();
   StatusFirebird status(cliente);
   try {
-    if (cursor_->fetchNext(&status, bufferSaida_.data()) != IStatus::RESULT_OK) return false;
-    LerLinha();
-    return true;
+    return cursor_->fetchNext(&status, bufferSaida_.data()) == IStatus::RESULT_OK;
   } catch (const FbException& falha) {
     cliente.LancarErro(falha);
   }
@@ -296,29 +304,32 @@ ValorCampo ComandoFirebird::LerValor(unsigned i) {
       anexo_.cliente().util()->decodeDate(marca.timestamp_date, &ano, &mes, &dia);
       anexo_.cliente().util()->decodeTime(marca.timestamp_time, &h, &m, &s, &fracao);
       return QDateTime(QDate(static_cast<int>(ano), static_cast<int>(mes), static_cast<int>(dia)),
-                       QTime(static_cast<int>(h), static_cast<int>(m), static_cast<int>(s), static_cast<int>(fracao / 10)));
+                       QTime(static_cast<int>(h), static_cast<int>(m), static_cast<int>(s), static_cast<int>(fracao / 10)), Qt::UTC);
     }
-    case SQL_BLOB: {
-      ClienteFirebird& cliente = anexo_.cliente();
-      StatusFirebird status(cliente);
-      ISC_QUAD id = ler(ISC_QUAD{});
-      QByteArray conteudo;
-      try {
-        IBlob* blob = anexo_.get()->openBlob(&status, transacao_.get(), &id, 0, nullptr);
-        char parte[kSegmentoBlob];
-        unsigned lidos = 0;
-        for (;;) {
-          const int r = blob->getSegment(&status, sizeof parte, parte, &lidos);
-          if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT) break;
-          conteudo.append(parte, lidos);
-        }
-        blob->close(&status);
-      } catch (const FbException& falha) {
-        cliente.LancarErro(falha);
-      }
-      return conteudo;
-    }
+    case SQL_BLOB: return LerObjeto(i);
     default:
       throw EDatabaseError(QStringLiteral("Tipo de coluna %1 não suportado (%2)").arg(coluna.tipo).arg(coluna.nome));
   }
+}
+
+QByteArray ComandoFirebird::LerObjeto(unsigned coluna) {
+  ClienteFirebird& cliente = anexo_.cliente();
+  StatusFirebird status(cliente);
+  ISC_QUAD id;
+  std::memcpy(&id, Dado(coluna), sizeof id);
+  QByteArray conteudo;
+  try {
+    IBlob* blob = anexo_.get()->openBlob(&status, transacao_.get(), &id, 0, nullptr);
+    char parte[kSegmentoBlob];
+    unsigned lidos = 0;
+    for (;;) {
+      const int r = blob->getSegment(&status, sizeof parte, parte, &lidos);
+      if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT) break;
+      conteudo.append(parte, lidos);
+    }
+    blob->close(&status);
+  } catch (const FbException& falha) {
+    cliente.LancarErro(falha);
+  }
+  return conteudo;
 }

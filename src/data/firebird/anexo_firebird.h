@@ -77,6 +77,13 @@ class ComandoFirebird {
   void Abrir();
   bool Proximo();
   const std::vector<ValorCampo>& Linha() const { return linha_; }
+
+  // The next row without decoding it, for readers that take the values straight from the message.
+  bool ProximoBruto();
+  bool Nulo(unsigned coluna) const;
+  const unsigned char* Dado(unsigned coluna) const { return bufferSaida_.data() + deslocamentos_[coluna]; }
+  // The whole content of a large-object column of the current row.
+  QByteArray LerObjeto(unsigned coluna);
   const std::vector<ColunaFirebird>& Colunas() const { return colunas_; }
   void Fechar();
 

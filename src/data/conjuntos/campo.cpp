@@ -1,0 +1,241 @@
+// Field conversions: exact for decimals, the workstation's separators for what the user sees.
+#include "campo.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "client_dataset.h"
+#include "shell/erros.h"
+#include "shell/texto_1252.h"
+
+namespace {
+
+QLocale Local() { return QLocale(); }  // the workstation's locale unless the program sets another
+
+[[noreturn]] void Recusar(const DefinicaoCampo& def, const QString& texto) {
+  throw EConvertError(QStringLiteral("'%1' não é um valor válido para o campo %2").arg(texto, def.nome));
+}
+
+// The text with either separator as the decimal point and the locale's group separator removed.
+QString TextoNumerico(const QString& texto) {
+  QString limpo = texto.trimmed();
+  const QChar grupo = Local().groupSeparator().at(0);
+  const QChar decimal = Local().decimalPoint().at(0);
+  if (limpo.contains(grupo) && limpo.contains(decimal) && grupo != decimal) limpo.remove(grupo);
+  return limpo;
+}
+
+QDate TextoParaData(const DefinicaoCampo& def, const QString& texto) {
+  for (const char* formato : {"dd/MM/yyyy", "dd/MM/yy", "yyyy-MM-dd", "dd.MM.yyyy"}) {
+    QDate data = QDate::fromString(texto.trimmed(), QLatin1String(formato));
+    if (!data.isValid()) continue;
+    if (QLatin1String(formato) == QLatin1String("dd/MM/yy") && data.year() < 1950) data = data.addYears(100);
+    return data;
+  }
+  Recusar(def, texto);
+}
+
+// The decimal rounded (half away from zero) to `casas` digits after the point, as "-1234.57".
+QString DecimalArredondado(const DecimalExato& d, int casas) {
+  if (casas >= d.casas()) return d.ComCasas(casas).ParaTexto();
+  std::int64_t divisor = 1;
+  for (int i = casas; i < d.casas(); ++i) divisor *= 10;
+  std::int64_t q = d.unidades() / divisor;
+  const std::int64_t r = d.unidades() % divisor;
+  if (2 * (r < 0 ? -r : r) >= divisor) q += d.unidades() < 0 ? -1 : 1;
+  return DecimalExato(q, casas).ParaTexto();
+}
+
+QString SemZerosFinais(QString texto) {
+  if (!texto.contains(QLatin1Char('.'))) return texto;
+  while (texto.endsWith(QLatin1Char('0'))) texto.chop(1);
+  if (texto.endsWith(QLatin1Char('.'))) texto.chop(1);
+  return texto;
+}
+
+int CasasDoFormato(const QString& formato, QChar digito) {
+  const qsizetype ponto = formato.indexOf(QLatin1Char('.'));
+  if (ponto < 0) return 0;
+  int n = 0;
+  for (qsizetype i = ponto + 1; i < formato.size(); ++i)
+    if (formato[i] == QLatin1Char('0') || (digito == QLatin1Char('#') && formato[i] == QLatin1Char('#'))) ++n;
+  return n;
+}
+
+}  // namespace
+
+QString FormatarNumero(const QString& digitos, const QString& formato, QChar separadorMilhar, QChar separadorDecimal) {
+  QString texto = digitos;
+  const bool negativo = texto.startsWith(QLatin1Char('-'));
+  if (negativo) texto.remove(0, 1);
+  QString inteira = texto.section(QLatin1Char('.'), 0, 0);
+  QString fracao = texto.section(QLatin1Char('.'), 1);
+  const int casasMinimas = CasasDoFormato(formato, QLatin1Char('0'));
+  while (fracao.size() > casasMinimas && fracao.endsWith(QLatin1Char('0'))) fracao.chop(1);
+  const QString parteInteira = formato.section(QLatin1Char('.'), 0, 0);
+  const int digitosMinimos = static_cast<int>(parteInteira.count(QLatin1Char('0')));
+  while (inteira.size() > 1 && inteira.startsWith(QLatin1Char('0')) && inteira.size() > digitosMinimos) inteira.remove(0, 1);
+  if (digitosMinimos == 0 && inteira == QLatin1String("0")) inteira.clear();
+  while (inteira.size() < digitosMinimos) inteira.prepend(QLatin1Char('0'));
+  if (parteInteira.contains(QLatin1Char(',')))
+    for (qsizetype i = inteira.size() - 3; i > 0; i -= 3) inteira.insert(i, separadorMilhar);
+  const bool zero = !inteira.contains(QRegularExpression(QStringLiteral("[1-9]"))) && !fracao.contains(QRegularExpression(QStringLiteral("[1-9]")));
+  QString resultado = (negativo && !zero) ? QStringLiteral("-") : QString();
+  resultado += inteira;
+  if (!fracao.isEmpty()) resultado += separadorDecimal + fracao;
+  return resultado;
+}
+
+ValorCampo ConverterParaCampo(const DefinicaoCampo& def, const ValorCampo& valor) {
+  if (EhNulo(valor)) return valor;
+  const QString* texto = std::get_if<QString>(&valor);
+  if (texto && texto->isEmpty() && def.tipo != TipoCampo::Texto) return std::monostate{};
+  switch (def.tipo) {
+    case TipoCampo::Texto: {
+      const QString t = ValorComoTexto(valor);
+      return def.tamanho > 0 ? t.left(def.tamanho) : t;
+    }
+    case TipoCampo::Decimal: {
+      if (const auto* d = std::get_if<DecimalExato>(&valor)) return DecimalExato::DeTexto(DecimalArredondado(*d, def.casas), def.casas);
+      if (const auto* f = std::get_if<double>(&valor)) return DecimalExato::DeTexto(QString::number(*f, 'f', def.casas), def.casas);
+      if (const auto* i = std::get_if<std::int64_t>(&valor)) return DecimalExato(*i, 0).ComCasas(def.casas);
+      if (texto) return DecimalExato::DeTexto(TextoNumerico(*texto), def.casas);
+      break;
+    }
+    case TipoCampo::Flutuante: {
+      if (const auto* f = std::get_if<double>(&valor)) return *f;
+      if (const auto* d = std::get_if<DecimalExato>(&valor)) return d->ParaDouble();
+      if (const auto* i = std::get_if<std::int64_t>(&valor)) return static_cast<double>(*i);
+      if (texto) {
+        bool ok = false;
+        const double f = TextoNumerico(*texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !std::isfinite(f)) Recusar(def, *texto);
+        return f;
+      }
+      break;
+    }
+    case TipoCampo::Inteiro: {
+      if (const auto* i = std::get_if<std::int64_t>(&valor)) return *i;
+      if (const auto* f = std::get_if<double>(&valor)) return static_cast<std::int64_t>(std::llround(*f));
+      if (const auto* d = std::get_if<DecimalExato>(&valor)) return d->ComCasas(0).unidades();
+      if (texto) return static_cast<std::int64_t>(TextoParaInteiro(texto->trimmed()));
+      break;
+    }
+    case TipoCampo::Data: {
+      if (const auto* d = std::get_if<QDate>(&valor)) return *d;
+      if (const auto* t = std::get_if<QDateTime>(&valor)) return t->date();
+      if (texto) return TextoParaData(def, *texto);
+      break;
+    }
+    case TipoCampo::DataHora: {
+      if (const auto* t = std::get_if<QDateTime>(&valor)) return *t;
+      if (const auto* d = std::get_if<QDate>(&valor)) return QDateTime(*d, QTime(0, 0), Qt::UTC);
+      if (texto) {
+        const QDateTime t = QDateTime::fromString(texto->trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (t.isValid()) return QDateTime(t.date(), t.time(), Qt::UTC);
+        return QDateTime(TextoParaData(def, *texto), QTime(0, 0), Qt::UTC);
+      }
+      break;
+    }
+    case TipoCampo::Hora: {
+      if (const auto* h = std::get_if<QTime>(&valor)) return *h;
+      if (texto) {
+        const QTime h = QTime::fromString(texto->trimmed(), QStringLiteral("HH:mm:ss"));
+        if (!h.isValid()) Recusar(def, *texto);
+        return h;
+      }
+      break;
+    }
+    case TipoCampo::Objeto: {
+      if (const auto* b = std::get_if<QByteArray>(&valor)) return *b;
+      return ParaCp1252(ValorComoTexto(valor));
+    }
+    case TipoCampo::Logico: {
+      if (const auto* b = std::get_if<bool>(&valor)) return *b;
+      if (texto) return texto->compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0 || *texto == QLatin1String("S");
+      break;
+    }
+  }
+  Recusar(def, ValorComoTexto(valor));
+}
+
+TCampo::TCampo(TClientDataSet& dataset, int indice, DefinicaoCampo definicao)
+    : dataset_(dataset), indice_(indice), def_(std::move(definicao)) {}
+
+ValorCampo TCampo::Valor() const { return dataset_.ValorAtual(indice_); }
+bool TCampo::IsNull() const { return EhNulo(Valor()); }
+
+QString TCampo::AsString() const {
+  const ValorCampo v = Valor();
+  if (const auto* d = std::get_if<DecimalExato>(&v))
+    return SemZerosFinais(d->ParaTexto()).replace(QLatin1Char('.'), Local().decimalPoint());
+  if (const auto* f = std::get_if<double>(&v))
+    return QString::number(*f, 'g', 15).replace(QLatin1Char('.'), Local().decimalPoint());
+  if (const auto* d = std::get_if<QDate>(&v)) return d->toString(QStringLiteral("dd/MM/yyyy"));
+  if (const auto* t = std::get_if<QDateTime>(&v)) return t->toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  return ValorComoTexto(v);
+}
+
+double TCampo::AsFloat() const {
+  const ValorCampo v = Valor();
+  if (EhNulo(v)) return 0;
+  DefinicaoCampo flutuante = def_;
+  flutuante.tipo = TipoCampo::Flutuante;
+  return std::get<double>(ConverterParaCampo(flutuante, v));
+}
+
+int TCampo::AsInteger() const {
+  const ValorCampo v = Valor();
+  if (EhNulo(v)) return 0;
+  DefinicaoCampo inteiro = def_;
+  inteiro.tipo = TipoCampo::Inteiro;
+  return static_cast<int>(std::get<std::int64_t>(ConverterParaCampo(inteiro, v)));
+}
+
+QDate TCampo::AsDate() const {
+  const ValorCampo v = Valor();
+  if (EhNulo(v)) return {};
+  DefinicaoCampo data = def_;
+  data.tipo = TipoCampo::Data;
+  return std::get<QDate>(ConverterParaCampo(data, v));
+}
+
+QDateTime TCampo::AsDateTime() const {
+  const ValorCampo v = Valor();
+  if (EhNulo(v)) return {};
+  DefinicaoCampo dataHora = def_;
+  dataHora.tipo = TipoCampo::DataHora;
+  return std::get<QDateTime>(ConverterParaCampo(dataHora, v));
+}
+
+DecimalExato TCampo::AsDecimal() const {
+  const ValorCampo v = Valor();
+  if (EhNulo(v)) return DecimalExato(0, def_.casas);
+  DefinicaoCampo decimal = def_;
+  decimal.tipo = TipoCampo::Decimal;
+  if (decimal.casas == 0) decimal.casas = 8;
+  return std::get<DecimalExato>(ConverterParaCampo(decimal, v));
+}
+
+QString TCampo::DisplayText() const {
+  const ValorCampo v = Valor();
+  if (EhNulo(v) || def_.formatoExibicao.isEmpty()) return EhNulo(v) ? QString() : AsString();
+  const int casas = CasasDoFormato(def_.formatoExibicao, QLatin1Char('#'));
+  QString digitos;
+  if (const auto* d = std::get_if<DecimalExato>(&v))
+    digitos = DecimalArredondado(*d, casas);
+  else
+    digitos = QString::number(AsFloat(), 'f', casas);
+  return FormatarNumero(digitos, def_.formatoExibicao, Local().groupSeparator().at(0), Local().decimalPoint().at(0));
+}
+
+QString TCampo::EditText() const { return AsString(); }
+
+void TCampo::SetValor(const ValorCampo& valor) { dataset_.DefinirValorAtual(indice_, valor); }
+void TCampo::SetString(const QString& texto) { SetValor(texto); }
+void TCampo::SetFloat(double valor) { SetValor(valor); }
+void TCampo::SetInteger(int valor) { SetValor(static_cast<std::int64_t>(valor)); }
+void TCampo::SetDate(const QDate& data) { SetValor(data); }
+void TCampo::SetDecimal(const DecimalExato& valor) { SetValor(valor); }
+void TCampo::Clear() { SetValor(std::monostate{}); }

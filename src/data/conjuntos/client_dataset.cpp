@@ -1,0 +1,430 @@
+// The client dataset's operations, with the event order the record rules rely on.
+#include "client_dataset.h"
+
+#include <algorithm>
+
+#include "data/conexao_sql.h"
+#include "data/erro_banco.h"
+#include "registro_compacto.h"
+#include "shell/erros.h"
+#include "shell/mensagens.h"
+#include "shell/texto_1252.h"
+
+TClientDataSet::TClientDataSet(const QString& nome, TDataSetProvider& provider)
+    : ProviderName(&provider), AoRecusarLinhas(MostrarLinhasRecusadas), nome_(nome), provider_(provider) {
+  setObjectName(nome);
+}
+
+TClientDataSet::~TClientDataSet() = default;
+
+void TClientDataSet::DefinirCampo(const QString& nome, bool chave, bool obrigatorio, const QString& formato,
+                                  const QString& mascara) {
+  DefinicaoCampo def;
+  def.nome = nome.toUpper();
+  def.chave = chave;
+  def.obrigatorio = obrigatorio;
+  def.formatoExibicao = formato;
+  def.mascaraEdicao = mascara;
+  extras_[def.nome] = def;
+}
+
+void TClientDataSet::Disparar(const Evento& evento) {
+  if (evento) evento(*this);
+}
+
+void TClientDataSet::MudarEstado(EstadoDataSet estado) {
+  if (estado_ == estado) return;
+  estado_ = estado;
+  emit EstadoMudou();
+}
+
+void TClientDataSet::ExigirAtivo() const {
+  if (estado_ == EstadoDataSet::Inativo)
+    throw EDatabaseError(QStringLiteral("O conjunto de dados %1 está fechado").arg(nome_));
+}
+
+int TClientDataSet::IndiceDoCampo(const QString& nome) const {
+  for (size_t i = 0; i < definicoes_.size(); ++i)
+    if (definicoes_[i].nome.compare(nome, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+TCampo* TClientDataSet::FindField(const QString& nome) {
+  const int i = IndiceDoCampo(nome);
+  return i < 0 ? nullptr : campos_[i].get();
+}
+
+TCampo& TClientDataSet::FieldByName(const QString& nome) {
+  TCampo* campo = FindField(nome);
+  if (!campo) throw EDatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(nome_, nome));
+  return *campo;
+}
+
+void TClientDataSet::Carregar(ResultadoLeitura leitura) {
+  for (DefinicaoCampo& def : leitura.campos) {
+    auto extra = extras_.find(def.nome.toUpper());
+    if (extra == extras_.end()) continue;
+    def.chave = extra->second.chave;
+    def.obrigatorio = extra->second.obrigatorio;
+    def.formatoExibicao = extra->second.formatoExibicao;
+    def.mascaraEdicao = extra->second.mascaraEdicao;
+  }
+  bool mesmosCampos = leitura.campos.size() == definicoes_.size();
+  for (size_t i = 0; mesmosCampos && i < definicoes_.size(); ++i)
+    mesmosCampos = definicoes_[i].nome == leitura.campos[i].nome && definicoes_[i].tipo == leitura.campos[i].tipo;
+  definicoes_ = std::move(leitura.campos);
+  if (mesmosCampos) {
+    for (size_t i = 0; i < campos_.size(); ++i) campos_[i]->Definicao() = definicoes_[i];
+  } else {
+    campos_.clear();
+    for (size_t i = 0; i < definicoes_.size(); ++i)
+      campos_.push_back(std::make_unique<TCampo>(*this, static_cast<int>(i), definicoes_[i]));
+  }
+  linhas_.clear();
+  linhas_.reserve(leitura.linhas.size());
+  for (QByteArray& compacto : leitura.linhas) linhas_.push_back(Linha{compacto, compacto, Situacao::Inalterado, 0});
+  excluidas_.clear();
+}
+
+void TClientDataSet::CarregarRegistroAtual() {
+  if (cursor_ >= 0 && cursor_ < static_cast<int>(linhas_.size()))
+    buffer_ = ExpandirRegistro(definicoes_, linhas_[cursor_].atual);
+  else
+    buffer_.assign(definicoes_.size(), std::monostate{});
+}
+
+void TClientDataSet::Open() {
+  if (Active()) return;
+  Carregar(provider_.Ler());
+  cursor_ = linhas_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = linhas_.empty();
+  modificado_ = false;
+  CarregarRegistroAtual();
+  MudarEstado(EstadoDataSet::Navegacao);
+  emit RegistroMudou();
+  if (!linhas_.empty()) Disparar(AfterScroll);
+}
+
+void TClientDataSet::Close() {
+  linhas_.clear();
+  excluidas_.clear();
+  cursor_ = -1;
+  eof_ = bof_ = true;
+  modificado_ = false;
+  buffer_.assign(definicoes_.size(), std::monostate{});
+  MudarEstado(EstadoDataSet::Inativo);
+  emit RegistroMudou();
+}
+
+void TClientDataSet::EncerrarPendente() {
+  if (estado_ != EstadoDataSet::Edicao && estado_ != EstadoDataSet::Insercao) return;
+  emit AtualizandoRegistro();
+  if (modificado_)
+    Post();
+  else
+    Cancel();
+}
+
+void TClientDataSet::MoverPara(int linha) {
+  cursor_ = linha;
+  CarregarRegistroAtual();
+  emit RegistroMudou();
+  Disparar(AfterScroll);
+}
+
+void TClientDataSet::First() {
+  ExigirAtivo();
+  EncerrarPendente();
+  bof_ = true;
+  eof_ = linhas_.empty();
+  if (linhas_.empty()) return;
+  MoverPara(0);
+}
+
+void TClientDataSet::Next() {
+  ExigirAtivo();
+  EncerrarPendente();
+  if (cursor_ + 1 >= static_cast<int>(linhas_.size())) {
+    eof_ = true;
+    return;
+  }
+  bof_ = eof_ = false;
+  MoverPara(cursor_ + 1);
+}
+
+void TClientDataSet::Prior() {
+  ExigirAtivo();
+  EncerrarPendente();
+  if (cursor_ <= 0) {
+    bof_ = true;
+    return;
+  }
+  bof_ = eof_ = false;
+  MoverPara(cursor_ - 1);
+}
+
+void TClientDataSet::Last() {
+  ExigirAtivo();
+  EncerrarPendente();
+  eof_ = true;
+  bof_ = linhas_.empty();
+  if (linhas_.empty()) return;
+  MoverPara(static_cast<int>(linhas_.size()) - 1);
+}
+
+bool TClientDataSet::Locate(const QString& campo, const ValorCampo& valor) {
+  ExigirAtivo();
+  EncerrarPendente();
+  const int indice = IndiceDoCampo(campo);
+  if (indice < 0) throw EDatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(nome_, campo));
+  ValorCampo procurado;
+  try {
+    procurado = ConverterParaCampo(definicoes_[indice], valor);
+  } catch (const EConvertError&) {
+    return false;  // a value the field cannot hold matches no record
+  }
+  for (size_t i = 0; i < linhas_.size(); ++i) {
+    if (ValorDoRegistro(definicoes_, linhas_[i].atual, indice) != procurado) continue;
+    bof_ = eof_ = false;
+    MoverPara(static_cast<int>(i));
+    return true;
+  }
+  return false;
+}
+
+bool TClientDataSet::FindKey(const QString& texto) {
+  return Locate(provider_.DataSet->ColunaDeOrdem(), texto);
+}
+
+void TClientDataSet::FindNearest(const QString& texto) {
+  ExigirAtivo();
+  EncerrarPendente();
+  if (linhas_.empty()) return;
+  const int indice = IndiceDoCampo(provider_.DataSet->ColunaDeOrdem());
+  if (indice < 0) throw EDatabaseError(QStringLiteral("%1 não tem ordem para a busca aproximada").arg(nome_));
+  // The server orders code page 1252 texts by their bytes; the search compares the same bytes.
+  const QByteArray chave = ParaCp1252(texto);
+  auto posicao = std::partition_point(linhas_.begin(), linhas_.end(), [&](const Linha& l) {
+    return BytesDoTexto(definicoes_, l.atual, indice) < chave;
+  });
+  if (posicao == linhas_.end()) --posicao;
+  bof_ = eof_ = false;
+  MoverPara(static_cast<int>(posicao - linhas_.begin()));
+}
+
+void TClientDataSet::Append() {
+  ExigirAtivo();
+  EncerrarPendente();
+  Disparar(BeforeInsert);
+  cursorAntesDaInsercao_ = cursor_;
+  cursor_ = static_cast<int>(linhas_.size());
+  buffer_.assign(definicoes_.size(), std::monostate{});
+  modificado_ = false;
+  MudarEstado(EstadoDataSet::Insercao);
+  emit RegistroMudou();
+  Disparar(AfterInsert);
+  Disparar(AfterScroll);
+}
+
+void TClientDataSet::Edit() {
+  ExigirAtivo();
+  if (estado_ == EstadoDataSet::Edicao || estado_ == EstadoDataSet::Insercao) return;
+  if (linhas_.empty()) {
+    Append();
+    return;
+  }
+  Disparar(BeforeEdit);
+  modificado_ = false;
+  MudarEstado(EstadoDataSet::Edicao);
+}
+
+void TClientDataSet::GravarNoCache() {
+  for (size_t i = 0; i < definicoes_.size(); ++i)
+    if (definicoes_[i].obrigatorio && EhNulo(buffer_[i]))
+      throw EDatabaseError(QStringLiteral("O campo '%1' precisa de um valor").arg(definicoes_[i].nome));
+  QByteArray compacto = CompactarRegistro(definicoes_, buffer_);
+  if (estado_ == EstadoDataSet::Insercao) {
+    linhas_.insert(linhas_.begin() + cursor_, Linha{compacto, QByteArray(), Situacao::Inserido, proximaAlteracao_++});
+    return;
+  }
+  Linha& linha = linhas_[cursor_];
+  if (compacto == linha.atual) return;
+  if (linha.situacao == Situacao::Inalterado) {
+    linha.situacao = Situacao::Modificado;
+    linha.ordemAlteracao = proximaAlteracao_++;
+  }
+  linha.atual = compacto;
+}
+
+void TClientDataSet::Post() {
+  if (estado_ != EstadoDataSet::Edicao && estado_ != EstadoDataSet::Insercao) return;
+  emit AtualizandoRegistro();
+  Disparar(BeforePost);
+  if (estado_ != EstadoDataSet::Edicao && estado_ != EstadoDataSet::Insercao) return;
+  for (;;) {
+    try {
+      GravarNoCache();
+      break;
+    } catch (const std::exception& falha) {
+      if (!OnPostError) throw;
+      AcaoErro acao = AcaoErro::Falhar;
+      OnPostError(*this, falha, acao);
+      if (acao == AcaoErro::Repetir) continue;
+      if (acao == AcaoErro::Abortar) throw EAbort();
+      throw;
+    }
+  }
+  modificado_ = false;
+  MudarEstado(EstadoDataSet::Navegacao);
+  emit RegistroMudou();
+  Disparar(AfterPost);
+}
+
+void TClientDataSet::Cancel() {
+  if (estado_ != EstadoDataSet::Edicao && estado_ != EstadoDataSet::Insercao) return;
+  const bool eraInsercao = estado_ == EstadoDataSet::Insercao;
+  if (eraInsercao) cursor_ = std::min(cursorAntesDaInsercao_, static_cast<int>(linhas_.size()) - 1);
+  modificado_ = false;
+  MudarEstado(EstadoDataSet::Navegacao);
+  CarregarRegistroAtual();
+  emit RegistroMudou();
+  Disparar(AfterCancel);
+  if (eraInsercao) Disparar(AfterScroll);
+}
+
+void TClientDataSet::Delete() {
+  ExigirAtivo();
+  if (estado_ == EstadoDataSet::Insercao) {
+    Cancel();
+    return;
+  }
+  if (linhas_.empty()) throw EDatabaseError(QStringLiteral("%1 está vazio: não há registro a excluir").arg(nome_));
+  Disparar(BeforeDelete);
+  const Linha linha = linhas_[cursor_];
+  linhas_.erase(linhas_.begin() + cursor_);
+  if (linha.situacao != Situacao::Inserido) excluidas_.push_back({linha.original, proximaAlteracao_++});
+  cursor_ = std::min(cursor_, static_cast<int>(linhas_.size()) - 1);
+  eof_ = linhas_.empty();
+  modificado_ = false;
+  MudarEstado(EstadoDataSet::Navegacao);
+  CarregarRegistroAtual();
+  emit RegistroMudou();
+  Disparar(AfterDelete);
+  Disparar(AfterScroll);
+}
+
+void TClientDataSet::Refresh() {
+  ExigirAtivo();
+  EncerrarPendente();
+  if (const int pendentes = ChangeCount())
+    throw EDatabaseError(QStringLiteral("%1 ainda tem %2 alteração(ões) não gravada(s) no servidor; os dados não foram relidos")
+                             .arg(nome_)
+                             .arg(pendentes));
+  const int posicao = cursor_;
+  Carregar(provider_.Ler());
+  const int total = static_cast<int>(linhas_.size());
+  cursor_ = total == 0 ? -1 : std::clamp(posicao, 0, total - 1);
+  eof_ = total == 0;
+  CarregarRegistroAtual();
+  emit RegistroMudou();
+}
+
+int TClientDataSet::ChangeCount() const {
+  int total = static_cast<int>(excluidas_.size());
+  for (const Linha& l : linhas_) total += l.situacao != Situacao::Inalterado;
+  return total;
+}
+
+QString TClientDataSet::DescreverRegistro(const QByteArray& compacto) const {
+  QStringList partes;
+  for (size_t i = 0; i < definicoes_.size(); ++i)
+    if (definicoes_[i].chave)
+      partes << definicoes_[i].nome + QStringLiteral(" = '") +
+                    ValorComoTexto(ValorDoRegistro(definicoes_, compacto, static_cast<int>(i))) + QLatin1Char('\'');
+  if (partes.isEmpty() && !definicoes_.empty())
+    partes << definicoes_[0].nome + QStringLiteral(" = '") + ValorComoTexto(ValorDoRegistro(definicoes_, compacto, 0)) +
+                  QLatin1Char('\'');
+  return partes.join(QStringLiteral(", "));
+}
+
+int TClientDataSet::ApplyUpdates(int maxErros) {
+  ExigirAtivo();
+  struct Alteracao {
+    std::uint64_t ordem;
+    int linha;     // index into linhas_, or -1 for a deletion
+    int exclusao;  // index into excluidas_
+  };
+  std::vector<Alteracao> alteracoes;
+  for (size_t i = 0; i < linhas_.size(); ++i)
+    if (linhas_[i].situacao != Situacao::Inalterado) alteracoes.push_back({linhas_[i].ordemAlteracao, static_cast<int>(i), -1});
+  for (size_t i = 0; i < excluidas_.size(); ++i) alteracoes.push_back({excluidas_[i].ordemAlteracao, -1, static_cast<int>(i)});
+  if (alteracoes.empty()) return 0;
+  std::sort(alteracoes.begin(), alteracoes.end(), [](const Alteracao& a, const Alteracao& b) { return a.ordem < b.ordem; });
+
+  AnexoFirebird& anexo = provider_.DataSet->SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  std::vector<LinhaRecusada> recusadas;
+  std::vector<Alteracao> aceitas;
+  for (const Alteracao& a : alteracoes) {
+    const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
+    try {
+      if (a.linha < 0) {
+        provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
+      } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
+        provider_.Inserir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
+      } else {
+        provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].original),
+                            ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
+      }
+      aceitas.push_back(a);
+    } catch (const EDatabaseError& falha) {
+      recusadas.push_back({DescreverRegistro(descrita), falha.mensagem()});
+      if (maxErros >= 0 && static_cast<int>(recusadas.size()) > maxErros) break;
+    }
+  }
+  transacao.Confirmar();
+
+  std::vector<int> exclusoesAceitas;
+  for (const Alteracao& a : aceitas) {
+    if (a.linha < 0) {
+      exclusoesAceitas.push_back(a.exclusao);
+      continue;
+    }
+    Linha& linha = linhas_[a.linha];
+    linha.situacao = Situacao::Inalterado;
+    linha.original = linha.atual;
+  }
+  std::sort(exclusoesAceitas.rbegin(), exclusoesAceitas.rend());
+  for (int i : exclusoesAceitas) excluidas_.erase(excluidas_.begin() + i);
+  if (!recusadas.empty() && AoRecusarLinhas) AoRecusarLinhas(*this, recusadas);
+  return static_cast<int>(recusadas.size());
+}
+
+int TClientDataSet::RecordCount() const { return static_cast<int>(linhas_.size()); }
+
+ValorCampo TClientDataSet::ValorNaLinha(int linha, int campo) const {
+  if (linha < 0 || linha >= static_cast<int>(linhas_.size())) return std::monostate{};
+  return ValorDoRegistro(definicoes_, linhas_[linha].atual, campo);
+}
+
+const ValorCampo& TClientDataSet::ValorAtual(int indice) const {
+  ExigirAtivo();
+  return buffer_.at(indice);
+}
+
+void TClientDataSet::DefinirValorAtual(int indice, const ValorCampo& valor) {
+  if (estado_ != EstadoDataSet::Edicao && estado_ != EstadoDataSet::Insercao)
+    throw EDatabaseError(QStringLiteral("%1 não está em edição nem em inclusão: o campo %2 não pode ser alterado")
+                             .arg(nome_, definicoes_.at(indice).nome));
+  buffer_.at(indice) = ConverterParaCampo(definicoes_[indice], valor);
+  modificado_ = true;
+  emit RegistroMudou();
+}
+
+void MostrarLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas) {
+  QString texto = QStringLiteral("O servidor não gravou %1 alteração(ões) de %2:").arg(recusadas.size()).arg(dataset.objectName());
+  for (const LinhaRecusada& r : recusadas) texto += QStringLiteral("\r\n\r\n%1\r\n%2").arg(r.registro, r.motivo);
+  texto += QStringLiteral("\r\n\r\nAs alterações recusadas continuam pendentes neste computador.");
+  MostrarMensagem(texto, TipoMensagem::Erro);
+}

@@ -1,0 +1,145 @@
+// The client dataset: an in-memory cache of a provider's rows with a cursor, the states browse,
+// insert and edit, typed fields, a change log, and the events the record rules hang on.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "campo.h"
+#include "provider.h"
+
+enum class EstadoDataSet { Inativo, Navegacao, Edicao, Insercao };
+
+// What the post-error event asks for: raise the failure, abort silently, or try the write again.
+enum class AcaoErro { Falhar, Abortar, Repetir };
+
+// A logged change the server refused: the row's key and the server's reason.
+struct LinhaRecusada {
+  QString registro;
+  QString motivo;
+};
+
+class TClientDataSet : public QObject {
+  Q_OBJECT
+ public:
+  using Evento = std::function<void(TClientDataSet&)>;
+
+  TClientDataSet(const QString& nome, TDataSetProvider& provider);
+  ~TClientDataSet() override;
+
+  TDataSetProvider* ProviderName;
+
+  Evento BeforeInsert, AfterInsert, BeforeEdit, BeforePost, AfterPost, AfterCancel, BeforeDelete, AfterDelete,
+      AfterScroll;
+  std::function<void(TClientDataSet&, const std::exception&, AcaoErro&)> OnPostError;
+  // Called once per application of changes that the server refused rows of; the refused changes
+  // stay in the log. Every dataset starts with the handler that shows them to the user.
+  std::function<void(TClientDataSet&, const std::vector<LinhaRecusada>&)> AoRecusarLinhas;
+
+  // Key, required, display format and edit mask of a field, applied whenever the dataset opens.
+  void DefinirCampo(const QString& nome, bool chave, bool obrigatorio = false, const QString& formato = {},
+                    const QString& mascara = {});
+
+  void Open();
+  void Close();
+  bool Active() const { return estado_ != EstadoDataSet::Inativo; }
+  EstadoDataSet State() const { return estado_; }
+
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  // Moves to the first record whose field equals the value exactly; false (and no move) when none.
+  bool Locate(const QString& campo, const ValorCampo& valor);
+  // The record whose ordering column equals the text exactly, or the first one after it in the
+  // dataset's order.
+  bool FindKey(const QString& texto);
+  void FindNearest(const QString& texto);
+
+  void Append();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  void Refresh();
+  // Sends the logged changes to the server in one transaction; stops after more than `maxErros`
+  // refused rows (-1: no limit). Returns the number of refused rows.
+  int ApplyUpdates(int maxErros);
+
+  int RecordCount() const;
+  int RecNo() const { return cursor_ + 1; }
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  bool IsEmpty() const { return RecordCount() == 0; }
+  int ChangeCount() const;
+  bool Modified() const { return modificado_; }
+
+  TCampo& FieldByName(const QString& nome);
+  TCampo* FindField(const QString& nome);
+  const std::vector<std::unique_ptr<TCampo>>& Fields() const { return campos_; }
+  const std::vector<DefinicaoCampo>& Definicoes() const { return definicoes_; }
+
+  // A field of any cached record (0-based), without moving the cursor: for grids.
+  ValorCampo ValorNaLinha(int linha, int campo) const;
+
+  bool Filtered = false;
+
+  // Used by the fields.
+  const ValorCampo& ValorAtual(int indice) const;
+  void DefinirValorAtual(int indice, const ValorCampo& valor);
+
+ signals:
+  void EstadoMudou();
+  // The current record changed: moved, re-read, or one of its fields written.
+  void RegistroMudou();
+  // A post begins: bound controls write what was typed into the fields.
+  void AtualizandoRegistro();
+
+ private:
+  enum class Situacao : unsigned char { Inalterado, Modificado, Inserido };
+  struct Linha {
+    QByteArray atual;
+    QByteArray original;  // the row as last read or applied; shares atual's bytes while unchanged
+    Situacao situacao = Situacao::Inalterado;
+    std::uint64_t ordemAlteracao = 0;
+  };
+  struct Exclusao {
+    QByteArray original;
+    std::uint64_t ordemAlteracao;
+  };
+
+  void ExigirAtivo() const;
+  void EncerrarPendente();  // a pending edit or insert is posted when changed, cancelled otherwise
+  void Carregar(ResultadoLeitura leitura);
+  void CarregarRegistroAtual();
+  void MoverPara(int linha);
+  void Disparar(const Evento& evento);
+  void MudarEstado(EstadoDataSet estado);
+  void GravarNoCache();
+  QString DescreverRegistro(const QByteArray& compacto) const;
+  int IndiceDoCampo(const QString& nome) const;
+
+  QString nome_;
+  TDataSetProvider& provider_;
+  std::vector<DefinicaoCampo> definicoes_;
+  std::vector<std::unique_ptr<TCampo>> campos_;
+  std::map<QString, DefinicaoCampo> extras_;  // by upper-case name
+  std::vector<Linha> linhas_;
+  std::vector<Exclusao> excluidas_;
+  std::vector<ValorCampo> buffer_;  // the current record, decoded
+  EstadoDataSet estado_ = EstadoDataSet::Inativo;
+  int cursor_ = -1;
+  int cursorAntesDaInsercao_ = -1;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool modificado_ = false;
+  std::uint64_t proximaAlteracao_ = 1;
+};
+
+// Shows the refused rows and the server's reasons in one message box.
+void MostrarLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas);

@@ -1,0 +1,105 @@
+// Reading a statement's rows straight from Firebird's output messages into packed rows.
+#include "sql_dataset.h"
+
+#include <QRegularExpression>
+#include <cstring>
+
+#include "data/conexao_sql.h"
+#include "registro_compacto.h"
+
+namespace {
+
+TipoCampo TipoDaColuna(const ColunaFirebird& coluna) {
+  switch (coluna.tipo) {
+    case SQL_TEXT:
+    case SQL_VARYING: return TipoCampo::Texto;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: return coluna.escala > 0 ? TipoCampo::Decimal : TipoCampo::Inteiro;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return TipoCampo::Flutuante;
+    case SQL_TYPE_DATE: return TipoCampo::Data;
+    case SQL_TYPE_TIME: return TipoCampo::Hora;
+    case SQL_TIMESTAMP: return TipoCampo::DataHora;
+    case SQL_BOOLEAN: return TipoCampo::Logico;
+    default: return TipoCampo::Objeto;
+  }
+}
+
+int BytesPorCaractere(unsigned conjunto) {
+  switch (conjunto & 0xFF) {
+    case 3: return 3;  // UNICODE_FSS
+    case 4: return 4;  // UTF8
+    default: return 1;
+  }
+}
+
+template <typename T>
+T Ler(const unsigned char* p) {
+  T valor;
+  std::memcpy(&valor, p, sizeof valor);
+  return valor;
+}
+
+void CompactarColuna(ComandoFirebird& comando, const ColunaFirebird& coluna, unsigned i, CompactadorDeLinhas& c) {
+  if (comando.Nulo(i)) {
+    c.Nulo();
+    return;
+  }
+  const unsigned char* p = comando.Dado(i);
+  switch (coluna.tipo) {
+    case SQL_VARYING: c.Texto(reinterpret_cast<const char*>(p) + 2, Ler<std::uint16_t>(p)); return;
+    case SQL_TEXT: c.Texto(reinterpret_cast<const char*>(p), static_cast<int>(coluna.comprimento)); return;
+    case SQL_SHORT: c.Inteiro(Ler<std::int16_t>(p)); return;
+    case SQL_LONG: c.Inteiro(Ler<std::int32_t>(p)); return;
+    case SQL_INT64: c.Inteiro(Ler<std::int64_t>(p)); return;
+    case SQL_FLOAT: c.Flutuante(Ler<float>(p)); return;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: c.Flutuante(Ler<double>(p)); return;
+    case SQL_TYPE_DATE: c.Data(Ler<std::int32_t>(p)); return;
+    case SQL_TYPE_TIME: c.Hora(Ler<std::uint32_t>(p)); return;
+    case SQL_TIMESTAMP: c.DataHora(Ler<std::int32_t>(p), Ler<std::uint32_t>(p + 4)); return;
+    case SQL_BOOLEAN: c.Logico(*p != 0); return;
+    default: c.Objeto(comando.LerObjeto(i)); return;
+  }
+}
+
+}  // namespace
+
+ResultadoLeitura TSQLDataSet::LerTudo() const {
+  AnexoFirebird& anexo = SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  ComandoFirebird comando(anexo, transacao, CommandText);
+  ResultadoLeitura resultado;
+  const auto& colunas = comando.Colunas();
+  for (const ColunaFirebird& coluna : colunas) {
+    DefinicaoCampo def;
+    def.nome = coluna.nome;
+    def.tipo = TipoDaColuna(coluna);
+    def.casas = def.tipo == TipoCampo::Decimal ? coluna.escala : 0;
+    def.tamanho = def.tipo == TipoCampo::Texto ? static_cast<int>(coluna.comprimento) / BytesPorCaractere(coluna.conjunto) : 0;
+    resultado.campos.push_back(def);
+  }
+  CompactadorDeLinhas compactador(resultado.campos);
+  comando.Abrir();
+  while (comando.ProximoBruto()) {
+    compactador.Iniciar();
+    for (unsigned i = 0; i < colunas.size(); ++i) CompactarColuna(comando, colunas[i], i, compactador);
+    resultado.linhas.push_back(compactador.Terminar());
+  }
+  comando.Fechar();
+  transacao.Confirmar();
+  return resultado;
+}
+
+QString TSQLDataSet::TabelaDoComando() const {
+  static const QRegularExpression de(QStringLiteral("\\bfrom\\s+([A-Za-z0-9_$]+)"), QRegularExpression::CaseInsensitiveOption);
+  return de.match(CommandText).captured(1).toUpper();
+}
+
+QString TSQLDataSet::ColunaDeOrdem() const {
+  static const QRegularExpression ordem(QStringLiteral("\\border\\s+by\\s+([A-Za-z0-9_$]+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return ordem.match(CommandText).captured(1).toUpper();
+}

@@ -1,0 +1,40 @@
+// The query keeps its first row only: that is all its users read.
+#include "sql_query.h"
+
+#include "data/conexao_sql.h"
+#include "data/erro_banco.h"
+
+void TSQLQuery::Open() {
+  Close();
+  AnexoFirebird& anexo = SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  ComandoFirebird comando(anexo, transacao, SQL);
+  for (const ColunaFirebird& coluna : comando.Colunas()) nomes_.push_back(coluna.nome);
+  comando.Abrir();
+  primeira_ = comando.Proximo() ? comando.Linha() : std::vector<ValorCampo>(nomes_.size());
+  comando.Fechar();
+  transacao.Confirmar();
+  ativa_ = true;
+}
+
+void TSQLQuery::Close() {
+  ativa_ = false;
+  nomes_.clear();
+  primeira_.clear();
+}
+
+ValorCampo TSQLQuery::Coluna(const QString& nome) const {
+  for (size_t i = 0; i < nomes_.size(); ++i)
+    if (nomes_[i].compare(nome, Qt::CaseInsensitive) == 0) return primeira_[i];
+  throw EDatabaseError(QStringLiteral("Coluna '%1' não encontrada na consulta").arg(nome));
+}
+
+unsigned TSQLQuery::ExecSQL(const std::vector<ValorCampo>& parametros) {
+  AnexoFirebird& anexo = SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  ComandoFirebird comando(anexo, transacao, SQL);
+  for (size_t i = 0; i < parametros.size(); ++i) comando.DefinirParametro(static_cast<int>(i), parametros[i]);
+  const unsigned linhas = comando.Executar();
+  transacao.Confirmar();
+  return linhas;
+}

@@ -1,0 +1,355 @@
+// The dataset chain on the embedded engine with the suite's schema: the event order of every
+// operation, updates of changed columns found by key, refused rows, and the main module's datasets.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+
+#include "data/dm.h"
+#include "data/erro_banco.h"
+#include "shell/erros.h"
+#include "support/arquivos.h"
+#include "support/principal.h"
+
+namespace {
+
+class ConjuntoDados : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    banco_ = pasta_.filePath(QStringLiteral("q.fdb"));
+    CriarBase(QStringLiteral("quilmora"), banco_, {QStringLiteral("--demo")});
+    qputenv("QUILMORA_DB", banco_.toUtf8());
+    qputenv("QUILMORA_ROOT", pasta_.path().toUtf8());
+    dm_ = std::make_unique<TDM>();
+    outra_ = std::make_unique<ConexaoSQL>(QStringLiteral("Outra"), banco_, QStringLiteral("WIN1252"));
+    DialogosMostrados();
+  }
+  void TearDown() override {
+    outra_.reset();
+    dm_.reset();
+    qunsetenv("QUILMORA_DB");
+    qunsetenv("QUILMORA_ROOT");
+  }
+
+  // Records every event of the dataset by name.
+  void Registrar(TClientDataSet& ds) {
+    auto evento = [this](const char* nome) { return [this, nome](TClientDataSet&) { eventos_ << QLatin1String(nome); }; };
+    ds.BeforeInsert = evento("BeforeInsert");
+    ds.AfterInsert = evento("AfterInsert");
+    ds.BeforeEdit = evento("BeforeEdit");
+    ds.BeforePost = evento("BeforePost");
+    ds.AfterPost = evento("AfterPost");
+    ds.AfterCancel = evento("AfterCancel");
+    ds.BeforeDelete = evento("BeforeDelete");
+    ds.AfterDelete = evento("AfterDelete");
+    ds.AfterScroll = evento("AfterScroll");
+  }
+
+  QStringList Eventos() {
+    QStringList e = eventos_;
+    eventos_.clear();
+    return e;
+  }
+
+  // A second connection to the same database, as another workstation.
+  // The first column of the first row, read by another workstation.
+  QString Consultar(const QString& sql) {
+    TransacaoFirebird transacao(outra_->Anexo());
+    ComandoFirebird comando(outra_->Anexo(), transacao, sql);
+    comando.Abrir();
+    return comando.Proximo() ? ValorComoTexto(comando.Linha()[0]) : QString();
+  }
+  void Executar(const QString& sql) {
+    TSQLQuery comando(*outra_);
+    comando.SQL = sql;
+    comando.ExecSQL();
+  }
+
+  QTemporaryDir pasta_;
+  QString banco_;
+  std::unique_ptr<TDM> dm_;
+  std::unique_ptr<ConexaoSQL> outra_;
+  QStringList eventos_;
+};
+
+TEST_F(ConjuntoDados, EveryOperationFiresItsEventsInOrder) {
+  TClientDataSet& c = dm_->Componentes;
+  const struct {
+    const char* nome;
+    std::function<void()> preparar;
+    std::function<void()> operacao;
+    QStringList eventos;
+    EstadoDataSet estado;
+  } casos[] = {
+      {"open", [] {}, [&] { c.Open(); }, {"AfterScroll"}, EstadoDataSet::Navegacao},
+      {"append", [] {}, [&] { c.Append(); }, {"BeforeInsert", "AfterInsert", "AfterScroll"}, EstadoDataSet::Insercao},
+      {"edit", [] {}, [&] { c.Edit(); }, {"BeforeEdit"}, EstadoDataSet::Edicao},
+      {"edit while editing", [&] { c.Edit(); }, [&] { c.Edit(); }, {}, EstadoDataSet::Edicao},
+      {"post", [&] { c.Edit(); c.FieldByName("LOTE").SetString("L1"); }, [&] { c.Post(); },
+       {"BeforePost", "AfterPost"}, EstadoDataSet::Navegacao},
+      {"cancel an edit", [&] { c.Edit(); }, [&] { c.Cancel(); }, {"AfterCancel"}, EstadoDataSet::Navegacao},
+      {"cancel an insert", [&] { c.Append(); }, [&] { c.Cancel(); }, {"AfterCancel", "AfterScroll"},
+       EstadoDataSet::Navegacao},
+      {"delete", [] {}, [&] { c.Delete(); }, {"BeforeDelete", "AfterDelete", "AfterScroll"}, EstadoDataSet::Navegacao},
+      {"delete while inserting", [&] { c.Append(); }, [&] { c.Delete(); }, {"AfterCancel", "AfterScroll"},
+       EstadoDataSet::Navegacao},
+      {"next ends a changed edit by posting", [&] { c.Edit(); c.FieldByName("LOTE").SetString("L2"); },
+       [&] { c.Next(); }, {"BeforePost", "AfterPost", "AfterScroll"}, EstadoDataSet::Navegacao},
+      {"next ends an unchanged edit by cancelling", [&] { c.Edit(); }, [&] { c.Next(); },
+       {"AfterCancel", "AfterScroll"}, EstadoDataSet::Navegacao},
+      {"first", [] {}, [&] { c.First(); }, {"AfterScroll"}, EstadoDataSet::Navegacao},
+      {"locate", [] {}, [&] { c.Locate("CODIGO", QStringLiteral("000013")); }, {"AfterScroll"}, EstadoDataSet::Navegacao},
+      {"refresh", [] {}, [&] { c.Refresh(); }, {}, EstadoDataSet::Navegacao},
+      {"refresh ends a changed edit", [&] { c.Edit(); c.FieldByName("LOTE").SetString("L3"); }, [&] {
+         c.ApplyUpdates(-1);
+       }, {}, EstadoDataSet::Edicao},
+  };
+  Registrar(c);
+  for (const auto& caso : casos) {
+    if (c.Active()) {
+      c.Cancel();
+      c.ApplyUpdates(-1);
+      c.Close();
+      c.Open();
+    }
+    caso.preparar();
+    Eventos();
+    caso.operacao();
+    EXPECT_EQ(Eventos(), caso.eventos) << caso.nome;
+    EXPECT_EQ(c.State(), caso.estado) << caso.nome;
+  }
+}
+
+TEST_F(ConjuntoDados, EditOnAnEmptyDatasetInsertsAndRefreshKeepsTheOrdinalPosition) {
+  TClientDataSet& c = dm_->Componentes;
+  Registrar(c);
+  dm_->SQLDS_Componen.CommandText = ComandoProdutoUnico(QStringLiteral("nenhum"));
+  c.Open();
+  EXPECT_TRUE(c.IsEmpty());
+  EXPECT_EQ(Eventos(), QStringList());
+  c.Edit();
+  EXPECT_EQ(Eventos(), (QStringList{"BeforeInsert", "AfterInsert", "AfterScroll"}));
+  EXPECT_EQ(c.State(), EstadoDataSet::Insercao);
+  c.Cancel();
+  c.Close();
+
+  dm_->SQLDS_Componen.CommandText = kComandoProdutos;
+  c.Open();
+  c.Locate("CODIGO", QStringLiteral("000005"));
+  const int posicao = c.RecNo();
+  // Another workstation removes a product listed before the current one: the n-th record is now another one.
+  Executar(QStringLiteral("delete from COMPONEN where CODIGO = '000001'"));
+  Eventos();
+  c.Refresh();
+  EXPECT_EQ(Eventos(), QStringList());
+  EXPECT_EQ(c.RecNo(), posicao);
+  EXPECT_EQ(c.RecordCount(), 49);
+  EXPECT_NE(c.FieldByName("CODIGO").AsString(), QStringLiteral("000005"));
+}
+
+TEST_F(ConjuntoDados, AScrollThatPostsAndAPostThatAppliesAndRefreshesRunInsideTheMove) {
+  TClientDataSet& c = dm_->Componentes;
+  Registrar(c);
+  c.AfterScroll = [this](TClientDataSet& ds) {
+    eventos_ << QStringLiteral("AfterScroll");
+    ds.Edit();
+    ds.FieldByName("QDEESTOQUE").SetFloat(ds.RecNo() * 10.0);
+    ds.Post();
+  };
+  c.AfterPost = [this](TClientDataSet& ds) {
+    eventos_ << QStringLiteral("AfterPost");
+    ds.ApplyUpdates(-1);
+    ds.Refresh();
+  };
+  c.Open();
+  EXPECT_EQ(Eventos(), (QStringList{"AfterScroll", "BeforeEdit", "BeforePost", "AfterPost"}));
+  c.Next();
+  EXPECT_EQ(Eventos(), (QStringList{"AfterScroll", "BeforeEdit", "BeforePost", "AfterPost"}));
+  EXPECT_EQ(c.RecNo(), 2);
+  EXPECT_EQ(c.ChangeCount(), 0);
+  const QString codigo = c.FieldByName("CODIGO").AsString();
+  EXPECT_EQ(Consultar(QStringLiteral("select QDEESTOQUE from COMPONEN where CODIGO = '%1'").arg(codigo)), QStringLiteral("20"));
+}
+
+TEST_F(ConjuntoDados, AnUpdateSetsOnlyTheChangedColumnsOfTheRowFoundByItsKey) {
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  ASSERT_TRUE(c.Locate("codigo", QStringLiteral("000001")));
+  Executar(QStringLiteral("update COMPONEN set FABRICANTE = 'Outra estacao', COMPONENTE = 'Agulha 25x7' where CODIGO = '000001'"));
+  c.Edit();
+  c.FieldByName("ESTOQUECRITICO").SetString(QStringLiteral("250"));
+  c.Post();
+  EXPECT_EQ(c.ApplyUpdates(-1), 0);
+  EXPECT_EQ(Consultar(QStringLiteral("select ESTOQUECRITICO from COMPONEN where CODIGO = '000001'")), QStringLiteral("250"));
+  EXPECT_EQ(Consultar(QStringLiteral("select FABRICANTE from COMPONEN where CODIGO = '000001'")), QStringLiteral("Outra estacao"));
+  EXPECT_EQ(Consultar(QStringLiteral("select COMPONENTE from COMPONEN where CODIGO = '000001'")), QStringLiteral("Agulha 25x7"));
+}
+
+TEST_F(ConjuntoDados, StockLotsAreFoundByDescriptionLotAndSupplier) {
+  TClientDataSet& lotes = dm_->ESTLOTE;
+  dm_->SQLDS_EstLote.CommandText = kComandoEstLote + QStringLiteral(" where CODIGO = '000003' order by LOTE");
+  lotes.Open();
+  ASSERT_EQ(lotes.RecordCount(), 2);
+  // Another program moves the lot to another product code meanwhile: the lot is still found.
+  Executar(QStringLiteral("update ESTLOTE set CODIGO = '999' where LOTE = 'AL2410'"));
+  lotes.Edit();
+  lotes.FieldByName("SALDOCORRENTE").SetString(QStringLiteral("17,5"));
+  lotes.Post();
+  EXPECT_EQ(lotes.ApplyUpdates(0), 0);
+  EXPECT_EQ(Consultar(QStringLiteral("select SALDOCORRENTE from ESTLOTE where LOTE = 'AL2410'")), QStringLiteral("17.50000000"));
+  EXPECT_EQ(Consultar(QStringLiteral("select SALDOCORRENTE from ESTLOTE where LOTE = 'AL2502'")), QStringLiteral("24.00000000"));
+  EXPECT_EQ(Consultar(QStringLiteral("select CODIGO from ESTLOTE where LOTE = 'AL2410'")), QStringLiteral("999"));
+}
+
+TEST_F(ConjuntoDados, OtherGroupsAreNeverReadAndFieldNamesIgnoreCase) {
+  for (TClientDataSet* ds : {&dm_->Componentes, &dm_->CompNome}) {
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 50);
+    EXPECT_FALSE(ds->Locate("CODIGO", QStringLiteral("MP0001")));
+    EXPECT_EQ(&ds->FieldByName("Codigo"), &ds->FieldByName("CODIGO"));
+    EXPECT_EQ(&ds->FieldByName("codigo"), &ds->FieldByName("CODIGO"));
+  }
+  EXPECT_EQ(dm_->CompNome.FieldByName("UNID").Definicao().tamanho, 4);
+  EXPECT_THROW(dm_->Componentes.FieldByName("NAO_EXISTE"), EDatabaseError);
+}
+
+TEST_F(ConjuntoDados, ARequiredNullColumnFailsThePostThroughThePostErrorEvent) {
+  TClientDataSet& c = dm_->Componentes;
+  QStringList falhas;
+  AcaoErro resposta = AcaoErro::Falhar;
+  c.OnPostError = [&](TClientDataSet&, const std::exception& falha, AcaoErro& acao) {
+    falhas << QString::fromUtf8(falha.what());
+    acao = resposta;
+  };
+  c.Open();
+  c.Append();
+  EXPECT_THROW(c.Post(), EDatabaseError);
+  ASSERT_EQ(falhas.size(), 1);
+  EXPECT_EQ(falhas.first(), QStringLiteral("O campo 'CODIGO' precisa de um valor"));
+  EXPECT_EQ(c.State(), EstadoDataSet::Insercao);
+  resposta = AcaoErro::Abortar;
+  EXPECT_THROW(c.Post(), EAbort);
+  EXPECT_EQ(c.State(), EstadoDataSet::Insercao);
+  EXPECT_EQ(c.ChangeCount(), 0);
+}
+
+TEST_F(ConjuntoDados, FieldWritesNeedTheEditOrInsertState) {
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  try {
+    c.FieldByName("CODIGO").SetString(QStringLiteral("X"));
+    FAIL();
+  } catch (const EDatabaseError& falha) {
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("não está em edição nem em inclusão")));
+  }
+}
+
+TEST_F(ConjuntoDados, DecimalsSurviveARoundTripThroughTheDataset) {
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  for (const char* valor : {"0.00000001", "1234567.12345678"}) {
+    c.Locate("CODIGO", QStringLiteral("000001"));
+    c.Edit();
+    c.FieldByName("CUSTOUNITR").SetString(QString::fromUtf8(valor));
+    c.Post();
+    ASSERT_EQ(c.ApplyUpdates(-1), 0);
+    c.Refresh();
+    c.Locate("CODIGO", QStringLiteral("000001"));
+    EXPECT_EQ(c.FieldByName("CUSTOUNITR").AsDecimal().ParaTexto(), QString::fromUtf8(valor));
+  }
+}
+
+TEST_F(ConjuntoDados, ARefusedRowIsReportedWithTheServerReasonAndStaysPending) {
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  Executar(QStringLiteral("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('000051', 'Outra estacao', 'SUP')"));
+  c.Append();
+  c.FieldByName("CODIGO").SetString(QStringLiteral("000051"));
+  c.FieldByName("COMPONENTE").SetString(QStringLiteral("Minha inclusao"));
+  c.FieldByName("GRUPO").SetString(QStringLiteral("SUP"));
+  c.Post();
+  EXPECT_EQ(c.ApplyUpdates(-1), 1);
+  const QStringList dialogos = DialogosMostrados();
+  ASSERT_EQ(dialogos.size(), 1);
+  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("CODIGO = '000051'"))) << dialogos.first().toStdString();
+  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY"))) << dialogos.first().toStdString();
+  EXPECT_EQ(c.ChangeCount(), 1);
+  try {
+    c.Refresh();
+    FAIL() << "refresh dropped a pending change";
+  } catch (const EDatabaseError& falha) {
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("alteração(ões) não gravada(s)")));
+  }
+  // The change is still there: corrected, it reaches the server.
+  c.Edit();
+  c.FieldByName("CODIGO").SetString(QStringLiteral("000052"));
+  c.Post();
+  EXPECT_EQ(c.ApplyUpdates(-1), 0);
+  EXPECT_EQ(c.ChangeCount(), 0);
+  EXPECT_EQ(Consultar(QStringLiteral("select COMPONENTE from COMPONEN where CODIGO = '000052'")), QStringLiteral("Minha inclusao"));
+  EXPECT_EQ(Consultar(QStringLiteral("select COMPONENTE from COMPONEN where CODIGO = '000051'")), QStringLiteral("Outra estacao"));
+}
+
+TEST_F(ConjuntoDados, ApplyStopsAtTheFirstRefusedRowWithLimitZero) {
+  TClientDataSet& u = dm_->Unidades;
+  u.Open();
+  for (const char* unidade : {"cx", "fr"}) {
+    u.Locate("UNIDADE", QString::fromUtf8(unidade));
+    u.Edit();
+    u.FieldByName("UNIDADE").SetString(QString::fromUtf8(unidade) + QStringLiteral("2"));
+    u.Post();
+  }
+  // Both rows were changed by another program: mode "all" no longer finds them.
+  Executar(QStringLiteral("update UNIDADES set UNIDADE = 'CX' where UNIDADE = 'cx'"));
+  Executar(QStringLiteral("update UNIDADES set UNIDADE = 'FR' where UNIDADE = 'fr'"));
+  EXPECT_EQ(u.ApplyUpdates(0), 1);
+  const QStringList dialogos = DialogosMostrados();
+  ASSERT_EQ(dialogos.size(), 1);
+  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("Registro não encontrado ou alterado por outro usuário")));
+  EXPECT_EQ(u.ChangeCount(), 2);
+}
+
+TEST_F(ConjuntoDados, DeletesInsertsAndServerKeysOfTheOtherDatasets) {
+  TClientDataSet& e = dm_->Estacoes;
+  e.Open();
+  ASSERT_TRUE(e.Locate("USUARIO", QStringLiteral("JOAO")));
+  e.Edit();
+  e.FieldByName("EMUSO").SetString(QStringLiteral("S"));
+  e.Post();
+  EXPECT_EQ(e.ApplyUpdates(-1), 0);
+  EXPECT_EQ(Consultar(QStringLiteral("select EMUSO from ESTACOES where ESTACAO = '02'")), QStringLiteral("S"));
+
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  c.Locate("CODIGO", QStringLiteral("000050"));
+  c.Delete();
+  EXPECT_EQ(c.ApplyUpdates(0), 0);
+  EXPECT_EQ(Consultar(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000050'")), QStringLiteral("0"));
+}
+
+TEST_F(ConjuntoDados, NearestAndExactSearchFollowTheDatasetOrder) {
+  TClientDataSet& n = dm_->CompNome;
+  n.Open();
+  n.FindNearest(QStringLiteral("Luva"));
+  EXPECT_EQ(n.FieldByName("COMPONENTE").AsString(), QStringLiteral("Luva de procedimento tamanho m"));
+  n.FindNearest(QStringLiteral("zzz"));
+  EXPECT_EQ(n.RecNo(), 50);
+  EXPECT_TRUE(n.FindKey(QStringLiteral("Touca descartavel")));
+  EXPECT_FALSE(n.FindKey(QStringLiteral("Touca")));
+  EXPECT_EQ(n.FieldByName("COMPONENTE").AsString(), QStringLiteral("Touca descartavel"));
+}
+
+TEST_F(ConjuntoDados, DisplayFormatsUseTheWorkstationSeparators) {
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  c.Locate("CODIGO", QStringLiteral("000013"));
+  EXPECT_EQ(c.FieldByName("CUSTOUNITR").DisplayText(), QStringLiteral("0,01"));
+  EXPECT_EQ(c.FieldByName("CUSTOUNITR").EditText(), QStringLiteral("0,0125"));
+  EXPECT_EQ(c.FieldByName("ESTOQUEMAXIMO").DisplayText(), QStringLiteral("40.000"));
+  EXPECT_EQ(c.FieldByName("FATORCORRECAO").DisplayText(), QStringLiteral("1,0000"));
+  EXPECT_EQ(c.FieldByName("CONTROLADA").AsString(), QStringLiteral("Não"));
+  QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace

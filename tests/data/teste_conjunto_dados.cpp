@@ -100,9 +100,8 @@ TEST_F(ConjuntoDados, EveryOperationFiresItsEventsInOrder) {
       {"first", [] {}, [&] { c.First(); }, {"AfterScroll"}, EstadoDataSet::Navegacao},
       {"locate", [] {}, [&] { c.Locate("CODIGO", QStringLiteral("000013")); }, {"AfterScroll"}, EstadoDataSet::Navegacao},
       {"refresh", [] {}, [&] { c.Refresh(); }, {}, EstadoDataSet::Navegacao},
-      {"refresh ends a changed edit", [&] { c.Edit(); c.FieldByName("LOTE").SetString("L3"); }, [&] {
-         c.ApplyUpdates(-1);
-       }, {}, EstadoDataSet::Edicao},
+      {"refresh ends an unchanged edit by cancelling", [&] { c.Edit(); }, [&] { c.Refresh(); }, {"AfterCancel"},
+       EstadoDataSet::Navegacao},
   };
   Registrar(c);
   for (const auto& caso : casos) {

@@ -82,6 +82,8 @@ class ComandoFirebird {
   bool ProximoBruto();
   bool Nulo(unsigned coluna) const;
   const unsigned char* Dado(unsigned coluna) const { return bufferSaida_.data() + deslocamentos_[coluna]; }
+  // The whole output message of the current row, as the server sent it.
+  const std::vector<unsigned char>& MensagemDaLinha() const { return bufferSaida_; }
   // The whole content of a large-object column of the current row.
   QByteArray LerObjeto(unsigned coluna);
   const std::vector<ColunaFirebird>& Colunas() const { return colunas_; }

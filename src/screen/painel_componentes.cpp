@@ -1,11 +1,17 @@
 // Layout of the product panel at the positions of the suite's screen (pixels at 96 dots per inch).
 #include "painel_componentes.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include "cores.h"
 #include "vinculo_campo.h"
+#include "data/dm.h"
+#include "data/texto_normal.h"
 #include "shell/estado_sessao.h"
+#include "shell/mensagens.h"
 
 namespace {
 
@@ -48,6 +54,8 @@ QPushButton* Botao(QWidget* pai, const QString& texto, int x, int y, int largura
   botao->setGeometry(x, y, largura, altura);
   botao->setFont(fonte);
   botao->setFocusPolicy(Qt::NoFocus);
+  // The panel resolves Alt+letter itself, by its control order, where Qt would refuse a shared letter.
+  botao->setShortcut(QKeySequence());
   Colorir(botao, QPalette::ButtonText, cor);
   return botao;
 }
@@ -63,6 +71,7 @@ TDBNavigator::TDBNavigator(QWidget* pai) : QWidget(pai) {
     Botoes[i]->setText(QString::fromUtf8(kSimbolos[i]));
     Botoes[i]->setToolTip(QString::fromUtf8(kDicas[i]));
     Botoes[i]->setGeometry(i * 25, 0, 25, 48);
+    Botoes[i]->setFocusPolicy(Qt::NoFocus);
   }
 }
 
@@ -162,25 +171,281 @@ void TPainelComponentes::PintarCaixasNormais() {
   for (QWidget* caixa : CaixasProduto()) PintarCaixa(caixa, EstadoSessao.CorCampoNormal);
 }
 
-// A box that gains the focus takes the focus colour and gives it back when it loses the focus.
-bool TPainelComponentes::eventFilter(QObject* objeto, QEvent* evento) {
-  if (evento->type() != QEvent::FocusIn && evento->type() != QEvent::FocusOut) return false;
-  QWidget* caixa = qobject_cast<QWidget*>(objeto);
-  if (caixa == DBCBUnid->lineEdit()) caixa = DBCBUnid;
-  if (!caixa) return false;
-  const bool entrando = evento->type() == QEvent::FocusIn;
-  PintarCaixa(caixa, entrando ? EstadoSessao.CorCampoFoco : EstadoSessao.CorCampoNormal);
-  return false;
-}
-
 void TPainelComponentes::VincularCampos(TDataSource& fonte) {
   if (vinculado_) return;
   vinculado_ = true;
-  new VinculoDeCampo(dbedtDCB, fonte, QStringLiteral("DCB"));
-  new VinculoDeCampo(DBEdit50, fonte, QStringLiteral("CODIGO"));
-  new VinculoDeCampo(DBEdit1, fonte, QStringLiteral("COMPONENTE"));
-  new VinculoDeCampo(DBCBUnid, fonte, QStringLiteral("UNID"));
-  new VinculoDeCampo(DBEdit25, fonte, QStringLiteral("ESTOQUECRITICO"));
-  new VinculoDeCampo(DBEdit90, fonte, QStringLiteral("ESTOQUEMAXIMO"));
-  new VinculoDeCampo(DBEdit2, fonte, QStringLiteral("CUSTOUNITR"));
+  fonte_ = &fonte;
+  vinculos_[dbedtDCB] = new VinculoDeCampo(dbedtDCB, fonte, QStringLiteral("DCB"));
+  vinculos_[DBEdit50] = new VinculoDeCampo(DBEdit50, fonte, QStringLiteral("CODIGO"));
+  vinculos_[DBEdit1] = new VinculoDeCampo(DBEdit1, fonte, QStringLiteral("COMPONENTE"));
+  vinculos_[DBCBUnid] = new VinculoDeCampo(DBCBUnid, fonte, QStringLiteral("UNID"));
+  vinculos_[DBEdit25] = new VinculoDeCampo(DBEdit25, fonte, QStringLiteral("ESTOQUECRITICO"));
+  vinculos_[DBEdit90] = new VinculoDeCampo(DBEdit90, fonte, QStringLiteral("ESTOQUEMAXIMO"));
+  vinculos_[DBEdit2] = new VinculoDeCampo(DBEdit2, fonte, QStringLiteral("CUSTOUNITR"));
+
+  TClientDataSet& ds = *fonte.DataSet;
+  const std::array<std::function<void()>, 9> acoes = {
+      [&ds] { ds.First(); },  [&ds] { ds.Prior(); }, [&ds] { ds.Next(); },
+      [&ds] { ds.Last(); },   [&ds] { ds.Append(); }, [&ds] { ds.Edit(); },
+      [&ds] { ds.Post(); },   [&ds] { ds.Cancel(); }, [&ds] { ds.Refresh(); }};
+  for (int i = 0; i < 9; ++i) connect(DBNavigator1->Botoes[i], &QToolButton::clicked, this, acoes[i]);
+  connect(&fonte, &TDataSource::DadosMudaram, this, &TPainelComponentes::AtualizarNavegador);
+  connect(&fonte, &TDataSource::EstadoMudou, this, &TPainelComponentes::AtualizarNavegador);
+  AtualizarNavegador();
+}
+
+// Each navigator button is available only when its operation makes sense in the dataset's state.
+void TPainelComponentes::AtualizarNavegador() {
+  const TClientDataSet& ds = *fonte_->DataSet;
+  const bool ativo = ds.Active();
+  const bool navegando = ativo && ds.State() == EstadoDataSet::Navegacao;
+  const bool editando = ativo && !navegando;
+  const bool vazio = !ativo || ds.IsEmpty();
+  const bool inicio = vazio || (navegando && ds.RecNo() <= 1);
+  const bool fim = vazio || (navegando && ds.RecNo() >= ds.RecordCount());
+  const bool disponivel[9] = {!inicio, !inicio, !fim, !fim, navegando, navegando && !vazio, editando, editando, navegando};
+  for (int i = 0; i < 9; ++i) DBNavigator1->Botoes[i]->setEnabled(disponivel[i]);
+}
+
+bool TPainelComponentes::AcionarAtalho(QChar letra) {
+  // The panel's control order, which decides which button takes a letter that two captions share.
+  const QPushButton* const ordem[] = {BotApagarComp, BotPesqcomp, BotCancela, BotSalva,
+                                      BotInclui,     BotAlterar,  botgradecomp, BotFecharComp};
+  for (const QPushButton* botao : ordem) {
+    const qsizetype marca = botao->text().indexOf(QLatin1Char('&'));
+    if (marca < 0 || marca + 1 >= botao->text().size()) continue;
+    if (botao->text().at(marca + 1).toLower() != letra.toLower()) continue;
+    if (!botao->isEnabled()) continue;
+    const_cast<QPushButton*>(botao)->click();
+    return true;
+  }
+  return false;
+}
+
+// Enter as next box: exactly what Tab does in the box that has the focus.
+void TPainelComponentes::ProximaCaixa() {
+  QWidget* foco = QApplication::focusWidget();
+  if (!foco) return;
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(foco, &tab);
+}
+
+// Focus moves asked by a rule wait until the focus change under way has ended.
+void TPainelComponentes::MoverFocoDepois(QWidget* caixa) {
+  QTimer::singleShot(0, caixa, [caixa] { caixa->setFocus(Qt::OtherFocusReason); });
+}
+
+bool TPainelComponentes::eventFilter(QObject* objeto, QEvent* evento) {
+  QWidget* caixa = qobject_cast<QWidget*>(objeto);
+  if (caixa && caixa == DBCBUnid->lineEdit()) caixa = DBCBUnid;
+  if (!caixa || vinculos_.empty()) return false;
+  switch (evento->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+      // Window activation (a message box, another program) is not a move between boxes.
+      const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+      if (razao == Qt::ActiveWindowFocusReason || razao == Qt::PopupFocusReason) return false;
+      if (objeto == DBCBUnid) return false;  // the combo's own line edit carries its focus events
+      if (evento->type() == QEvent::FocusIn)
+        AoEntrar(caixa);
+      else
+        AoSair(caixa);
+      return false;
+    }
+    case QEvent::KeyPress:
+      return AoTeclar(caixa, static_cast<QKeyEvent*>(evento));
+    default:
+      return false;
+  }
+}
+
+void TPainelComponentes::AoEntrar(QWidget* caixa) {
+  if (caixa == DBEdit50) return DBEdit50Enter();
+  if (caixa == DBEdit1) return DBEdit1Enter();
+  if (caixa == DBEdit2) return DBEdit2Enter();
+  PintarCaixa(caixa, EstadoSessao.CorCampoFoco);
+}
+
+void TPainelComponentes::AoSair(QWidget* caixa) {
+  if (caixa == dbedtDCB) return dbedtDCBExit();
+  if (caixa == DBEdit1) return DBEdit1Exit();
+  if (caixa == DBCBUnid) return DBCBUnidExit();
+  if (caixa == DBEdit2) return DBEdit2Exit();
+  PintarCaixa(caixa, EstadoSessao.CorCampoNormal);
+}
+
+bool TPainelComponentes::AoTeclar(QWidget* caixa, QKeyEvent* evento) {
+  const int tecla = evento->key();
+  const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+  if (caixa == dbedtDCB && dbedtDCBKeyDown(tecla)) return true;
+  if (caixa == DBEdit1 && DBEdit1KeyPress(evento)) return true;
+  if (caixa == dbedtDCB) return false;
+  if (enter) {
+    ProximaCaixa();
+    return true;
+  }
+  if (tecla == Qt::Key_Escape) {
+    // Esc that no cancel button took restores the field's stored value.
+    vinculos_.at(caixa)->Restaurar();
+    return true;
+  }
+  return false;
+}
+
+bool TPainelComponentes::dbedtDCBKeyDown(int tecla) {
+  const bool codigoExclusao = Edit1 && !Edit1->text().isEmpty();
+  if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+    if (!codigoExclusao) LiberarCampos();
+    if (DBEdit1->isEnabled() || !codigoExclusao) {
+      ProximaCaixa();
+      return true;
+    }
+    MostrarMensagem(QStringLiteral("Para alterar os dados deste registro, primeiro\r"
+                                   "dê um clique no sexto botão do Navegador para\r"
+                                   "colocar o arquivo em modo de edição."));
+    return false;
+  }
+  if (tecla != Qt::Key_Escape) return false;
+  if (DBEdit1->text().isEmpty() && DBEdit50->text().isEmpty()) {
+    const bool cancelar = PerguntarSimNao(QStringLiteral("Os campos \"Código\" e \"Descrição\" estão em branco,\r"
+                                                         "Deseja cancelar esse registro?"));
+    if (cancelar) {
+      DM->Componentes.Edit();
+      DM->Componentes.Delete();
+    } else {
+      MoverFocoDepois(dbedtDCB);
+    }
+  }
+  return true;
+}
+
+void TPainelComponentes::dbedtDCBExit() {
+  PintarCaixa(dbedtDCB, EstadoSessao.CorCampoNormal);
+  EstadoSessao.PularChecagemUnidade = false;
+  TClientDataSet& c = DM->Componentes;
+  if (!c.Active() || (c.IsEmpty() && c.State() != EstadoDataSet::Insercao)) return;
+  if (!dbedtDCB->text().isEmpty() && DBEdit50->text().isEmpty()) {
+    c.Edit();
+    c.FieldByName(QStringLiteral("DCB")).SetString(dbedtDCB->text());
+    c.FieldByName(QStringLiteral("CODIGO")).SetString(dbedtDCB->text());
+    return;
+  }
+  if (DBEdit50->text().isEmpty()) {
+    c.Edit();
+    c.FieldByName(QStringLiteral("CODIGO")).SetString(QString::number(ProximoCodigoSuprimento()));
+  }
+}
+
+int TPainelComponentes::ProximoCodigoSuprimento() {
+  TSQLQuery& consulta = DM->SQLQuery1;
+  consulta.Close();
+  consulta.SQL = QStringLiteral("select Max(CODIGO) as UltCod from Componen where (GRUPO <> 'SUP') and (char_length(CODIGO) < 8)");
+  int numero = 0;
+  try {
+    consulta.Open();
+    bool ok = false;
+    numero = ValorComoTexto(consulta.Coluna(QStringLiteral("UltCod"))).toInt(&ok);
+    if (!ok) numero = 0;
+  } catch (const std::exception&) {
+    numero = 0;  // the code query failing gives 0, without a message
+  }
+  consulta.Close();
+  return numero;
+}
+
+void TPainelComponentes::DBEdit50Enter() {
+  PintarCaixa(DBEdit50, EstadoSessao.CorCampoFoco);
+  DBEdit1->setEnabled(true);
+  MoverFocoDepois(DBEdit1);
+}
+
+void TPainelComponentes::DBEdit1Enter() {
+  PintarCaixa(DBEdit1, EstadoSessao.CorCampoFoco);
+  if (dbedtDCB->text().isEmpty()) {
+    MostrarMensagem(QStringLiteral("Favor digitar o Código do Produto"));
+    dbedtDCB->setReadOnly(false);
+    dbedtDCB->setEnabled(true);
+    MoverFocoDepois(dbedtDCB);
+    return;
+  }
+  EstadoSessao.FecharAoSairDescricao = false;
+  DM->Componentes.Edit();
+  const QString normal = NormalizarNome(DBEdit1->text());
+  if (normal != DBEdit1->text()) {
+    DBEdit1->setText(normal);
+    vinculos_.at(DBEdit1)->MarcarDigitado();
+  }
+  DBEdit1->selectAll();
+}
+
+void TPainelComponentes::DBEdit1Exit() {
+  PintarCaixa(DBEdit1, EstadoSessao.CorCampoNormal);
+  if (EstadoSessao.FecharAoSairDescricao) {
+    QTimer::singleShot(0, window(), [janela = window()] { janela->close(); });
+    return;
+  }
+  const QString normal = NormalizarNome(DBEdit1->text());
+  if (normal == DBEdit1->text()) return;
+  DBEdit1->setText(normal);
+  vinculos_.at(DBEdit1)->MarcarDigitado();
+}
+
+bool TPainelComponentes::DBEdit1KeyPress(QKeyEvent* evento) {
+  if (evento->text() == QLatin1String("'")) {
+    MostrarMensagem(QStringLiteral("Favor não utilizar apóstrofos na descrição do produto"));
+    return true;
+  }
+  if (evento->key() == Qt::Key_Escape) EstadoSessao.FecharAoSairDescricao = true;
+  return false;
+}
+
+void TPainelComponentes::DBCBUnidExit() {
+  PintarCaixa(DBCBUnid, EstadoSessao.CorCampoNormal);
+  if (EstadoSessao.PularChecagemUnidade) {
+    EstadoSessao.PularChecagemUnidade = false;
+    return;
+  }
+  const QString unidade = DBCBUnid->currentText().toLower();
+  TClientDataSet& unidades = DM->Unidades;
+  unidades.Open();
+  if (!unidades.Locate(QStringLiteral("UNIDADE"), unidade)) {
+    unidades.Close();
+    MostrarMensagem(QStringLiteral("Unidade não especificada na Tabela de Unidades."));
+    MoverFocoDepois(DBCBUnid);
+    return;
+  }
+  DBCBUnid->setEditText(unidade);
+  TClientDataSet& c = DM->Componentes;
+  c.Edit();
+  vinculos_.at(DBCBUnid)->Restaurar();
+  c.FieldByName(QStringLiteral("Unid")).SetString(unidade);
+  c.FieldByName(QStringLiteral("Unid_Venda")).SetString(unidade);
+  unidades.Close();
+  if (DBEdit25->isEnabled() && DBEdit25->isVisible()) MoverFocoDepois(DBEdit25);
+  EstadoSessao.PularChecagemUnidade = false;
+}
+
+void TPainelComponentes::DBEdit2Enter() {
+  if (!EstadoSessao.AcessoCusto) {
+    MoverFocoDepois(dbedtDCB);
+    return;
+  }
+  PintarCaixa(DBEdit2, EstadoSessao.CorCampoFoco);
+}
+
+void TPainelComponentes::DBEdit2Exit() {
+  if (!EstadoSessao.AcessoCusto) {
+    MoverFocoDepois(dbedtDCB);
+    return;
+  }
+  PintarCaixa(DBEdit2, EstadoSessao.CorCampoNormal);
+  // What was typed is the field's value from here on, as the post would take it.
+  vinculos_.at(DBEdit2)->Gravar();
+  const DecimalExato custo = DM->Componentes.FieldByName(QStringLiteral("CUSTOUNITR")).AsDecimal();
+  if (custo.ComCasas(8).unidades() < 10000) {
+    MostrarMensagem(QStringLiteral("Atenção: O campo \"Custo Unitário\" não pode ser menor que R$ 0,0001. Favor Corrigir!!!"));
+    MoverFocoDepois(DBEdit2);
+    return;
+  }
+  EstadoSessao.PularChecagemUnidade = false;
 }

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <array>
+#include <map>
+
+class QKeyEvent;
 
 class TDataSource;
 
@@ -64,9 +67,33 @@ class TPainelComponentes : public QFrame {
   // Paints every product box in the colour a box without the focus has.
   void PintarCaixasNormais();
 
-  // Binds the seven boxes to the product fields of the data source (once).
+  // Binds the seven boxes to the product fields of the data source (once), and the navigator bar
+  // to its dataset.
   void VincularCampos(TDataSource& fonte);
   bool CamposVinculados() const { return vinculado_; }
+
+  // The deletion-code box of the deletion panel, when the window has one.
+  QLineEdit* Edit1 = nullptr;
+  // The code box's integer marker: 1 after a key pressed in the table view.
+  int MarcaTabela = 0;
+
+  // Presses the first enabled button, in the panel's control order, whose caption marks the
+  // letter with "&"; false when none does.
+  bool AcionarAtalho(QChar letra);
+
+  // The number the code of a product started without bar code nor code takes.
+  static int ProximoCodigoSuprimento();
+
+  // Box rules, named after the box and the event.
+  void dbedtDCBExit();
+  bool dbedtDCBKeyDown(int tecla);
+  void DBEdit50Enter();
+  void DBEdit1Enter();
+  void DBEdit1Exit();
+  bool DBEdit1KeyPress(QKeyEvent* evento);
+  void DBCBUnidExit();
+  void DBEdit2Enter();
+  void DBEdit2Exit();
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -76,5 +103,14 @@ class TPainelComponentes : public QFrame {
   void MontarCaixas();
   void MontarBarraDeComandos();
 
+  void AtualizarNavegador();
+  void ProximaCaixa();
+  void MoverFocoDepois(QWidget* caixa);
+  void AoEntrar(QWidget* caixa);
+  void AoSair(QWidget* caixa);
+  bool AoTeclar(QWidget* caixa, QKeyEvent* evento);
+
   bool vinculado_ = false;
+  TDataSource* fonte_ = nullptr;
+  std::map<QWidget*, class VinculoDeCampo*> vinculos_;
 };

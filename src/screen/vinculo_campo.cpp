@@ -3,8 +3,26 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QValidator>
+
+#include "shell/texto_1252.h"
 
 #include "data/conjuntos/data_source.h"
+
+namespace {
+
+// Refuses, as they are typed or pasted, characters that code page 1252 cannot hold.
+class ValidadorCp1252 : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& texto, int&) const override {
+    for (QChar c : texto)
+      if (!CabeEmCp1252(c)) return Invalid;
+    return Acceptable;
+  }
+};
+
+}  // namespace
 
 VinculoDeCampo::VinculoDeCampo(QLineEdit* caixa, TDataSource& fonte, const QString& campo)
     : QObject(caixa), edicao_(caixa), fonte_(fonte), campo_(campo) {
@@ -22,6 +40,7 @@ void VinculoDeCampo::Conectar() {
   connect(&fonte_, &TDataSource::EstadoMudou, this, &VinculoDeCampo::Mostrar);
   connect(&fonte_, &TDataSource::AtualizarRegistro, this, &VinculoDeCampo::Gravar);
   connect(edicao_, &QLineEdit::textEdited, this, &VinculoDeCampo::AoDigitar);
+  edicao_->setValidator(new ValidadorCp1252(edicao_));
   Mostrar();
 }
 

@@ -17,6 +17,10 @@ class VinculoDeCampo : public QObject {
 
   // Shows the field's stored value again, dropping what was typed.
   void Restaurar();
+  // The box's text is to be taken by the next post, as if typed.
+  void MarcarDigitado() { digitado_ = true; }
+  // Writes what was typed into the field now.
+  void Gravar();
   const QString& NomeDoCampo() const { return campo_; }
 
  private:
@@ -24,7 +28,6 @@ class VinculoDeCampo : public QObject {
   TCampo* Campo() const;
   void Mostrar();
   void AoDigitar();
-  void Gravar();
 
   QLineEdit* edicao_;
   TDataSource& fonte_;

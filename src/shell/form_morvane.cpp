@@ -1,7 +1,9 @@
 // Main window lifecycle: creation reads the site configuration, activation prepares and locks the screen.
 #include "form_morvane.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,6 +34,11 @@ TFormMorvane::TFormMorvane(QWidget* pai) : QWidget(pai), ArgumentosLinhaDeComand
   setFont(fonte);
   PainelComponentes = new TPainelComponentes(this);
   PainelComponentes->hide();
+  PainelLogin = new TPainelLogin(this);
+  connect(PainelLogin->BotOkSenha, &QPushButton::clicked, this, &TFormMorvane::EfetuarLogin);
+  connect(PainelLogin->BotCancSenha, &QPushButton::clicked, this, &TFormMorvane::BotCancSenhaClick);
+  connect(PainelComponentes->BotFecharComp, &QPushButton::clicked, this, &QWidget::close);
+  qApp->installEventFilter(this);
   try {
     FormCreate();
   } catch (...) {
@@ -86,7 +93,17 @@ void TFormMorvane::FormActivate() {
   PainelComponentes->TravarCampos();
   PreencherUnidades();
   PainelComponentes->DesabilitarBotoes();
+  PainelLogin->setGeometry(152, 109, 331, 130);
+  PainelLogin->show();
+  PainelLogin->raise();
+  if (PainelLogin->EditNome->isEnabled() && PainelLogin->EditNome->isVisible()) PainelLogin->EditNome->setFocus();
+  BotaoCancelar = PainelLogin->BotCancSenha;
   PainelComponentes->DBNavigator1->setEnabled(false);
+}
+
+void TFormMorvane::BotCancSenhaClick() {
+  PainelLogin->hide();
+  close();
 }
 
 // The command line: none; "3" and a product code (a new product); or a product code (that product only).
@@ -141,6 +158,26 @@ void TFormMorvane::FormClose() {
 void TFormMorvane::closeEvent(QCloseEvent* evento) {
   FormClose();
   evento->accept();
+}
+
+// Keys that belong to the window rather than to one control: Esc presses the button holding the
+// cancel role, and Alt with a letter presses the product panel's button marked with that letter.
+bool TFormMorvane::eventFilter(QObject* objeto, QEvent* evento) {
+  if (evento->type() != QEvent::KeyPress) return false;
+  auto* alvo = qobject_cast<QWidget*>(objeto);
+  if (!alvo || alvo->window() != this || QApplication::activeModalWidget()) return false;
+  return TratarTecla(static_cast<QKeyEvent*>(evento));
+}
+
+bool TFormMorvane::TratarTecla(QKeyEvent* evento) {
+  if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+    if (!BotaoCancelar || !BotaoCancelar->isEnabled()) return false;
+    BotaoCancelar->click();
+    return true;
+  }
+  if (!(evento->modifiers() & Qt::AltModifier) || evento->text().isEmpty()) return false;
+  const QChar letra = evento->key() == Qt::Key_Plus ? QLatin1Char('+') : evento->text().at(0);
+  return PainelComponentes->AcionarAtalho(letra);
 }
 
 void TFormMorvane::resizeEvent(QResizeEvent* evento) {

@@ -3,7 +3,10 @@
 
 #include <QWidget>
 
+#include "painel_login.h"
 #include "screen/painel_componentes.h"
+
+class QKeyEvent;
 
 class TFormMorvane : public QWidget {
   Q_OBJECT
@@ -13,6 +16,10 @@ class TFormMorvane : public QWidget {
   explicit TFormMorvane(QWidget* pai = nullptr);
 
   TPainelComponentes* PainelComponentes;
+  TPainelLogin* PainelLogin;
+
+  // The button that Esc presses (the cancel role); none when null.
+  QPushButton* BotaoCancelar = nullptr;
 
   // The program's command-line arguments (without the program's name), as activation applies them.
   QStringList ArgumentosLinhaDeComando;
@@ -20,6 +27,9 @@ class TFormMorvane : public QWidget {
   void FormCreate();
   void FormActivate();
   void FormClose();
+
+  // Checks the typed name and password against the user table and unlocks the screen.
+  void EfetuarLogin();
 
   // Whether the first activation ran to its end.
   bool AtivacaoConcluida() const { return ativacaoConcluida_; }
@@ -32,12 +42,15 @@ class TFormMorvane : public QWidget {
   void showEvent(QShowEvent* evento) override;
   void closeEvent(QCloseEvent* evento) override;
   void resizeEvent(QResizeEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
   void AtivarPrimeiraVez();
   void AplicarLinhaDeComando();
   void PreencherUnidades();
   void TravarTelaAposFalha();
+  void BotCancSenhaClick();
+  bool TratarTecla(QKeyEvent* evento);
 
   bool ativada_ = false;
   bool ativacaoConcluida_ = false;

@@ -1,0 +1,73 @@
+// EfetuarLogin: the name and password typed, scrambled, against the user table; the rights string.
+#include "data/dm.h"
+#include "embaralhar_senha.h"
+#include "estado_sessao.h"
+#include "form_morvane.h"
+#include "mensagens.h"
+#include "texto_1252.h"
+
+namespace {
+
+constexpr int kPosicaoUsoPrograma = 2;
+constexpr int kDeslocamentoUsoPrograma = 3;
+constexpr int kPosicaoCusto = 24;
+constexpr int kDeslocamentoCusto = 25;
+
+// A right is granted when the character at its position, less the position's offset (modulo 256),
+// is the initial of the user's name; a position beyond the string's end is not granted.
+bool DireitoConcedido(int posicao, int deslocamento) {
+  const QByteArray direitos = ParaCp1252(EstadoSessao.DireitosAcesso);
+  const QByteArray nome = ParaCp1252(EstadoSessao.NomeUsuario);
+  if (posicao > direitos.size() || nome.isEmpty()) return false;
+  const auto codigo = static_cast<unsigned char>(direitos[posicao - 1]);
+  return static_cast<unsigned char>(codigo - deslocamento) == static_cast<unsigned char>(nome[0]);
+}
+
+}  // namespace
+
+void TFormMorvane::EfetuarLogin() {
+  QLineEdit* nome = PainelLogin->EditNome;
+  QLineEdit* senha = PainelLogin->EditSenhaU;
+  if (nome->text().isEmpty()) {
+    MostrarMensagem(QStringLiteral("Não foi informado o Nome do Usuário."));
+    nome->setFocus();
+    return;
+  }
+  TClientDataSet& usuarios = DM->Usuarios;
+  struct FecharAoSair {
+    TClientDataSet& ds;
+    ~FecharAoSair() { ds.Close(); }
+  } fechar{usuarios};
+  usuarios.Open();
+  EstadoSessao.NomeUsuario = MaiusculasAZ(nome->text());
+  const QString usuarioEmbaralhado = EmbaralharSenha(MaiusculasAZ(nome->text())).left(60);
+  if (!usuarios.Locate(QStringLiteral("USUARIO"), usuarioEmbaralhado)) {
+    MostrarMensagem(QStringLiteral("Usuário ") + nome->text() + QStringLiteral(" não autorizado"));
+    nome->setFocus();
+    return;
+  }
+  const QString senhaGuardada = usuarios.FieldByName(QStringLiteral("SENHA")).AsString().left(20);
+  if (senhaGuardada != EmbaralharSenha(MaiusculasAZ(senha->text()))) {
+    MostrarMensagem(QStringLiteral("Senha incorreta. Tente novamente."));
+    senha->setFocus();
+    return;
+  }
+  EstadoSessao.DireitosAcesso = usuarios.FieldByName(QStringLiteral("ACESSO")).AsString();
+  usuarios.Close();
+  EstadoSessao.AcessoCusto = DireitoConcedido(kPosicaoCusto, kDeslocamentoCusto);
+  if (!DireitoConcedido(kPosicaoUsoPrograma, kDeslocamentoUsoPrograma)) {
+    MostrarMensagem(QStringLiteral("Usuário ") + nome->text() + QStringLiteral(" não autorizado"));
+    nome->setFocus();
+    return;
+  }
+
+  PainelComponentes->setVisible(true);
+  PainelLogin->hide();
+  nome->clear();
+  senha->clear();
+  BotaoCancelar = PainelComponentes->BotFecharComp;
+  PainelComponentes->DBNavigator1->setEnabled(true);
+  PainelComponentes->DBEdit1->setEnabled(true);
+  PainelComponentes->DBEdit1->setFocus(Qt::OtherFocusReason);
+  PainelComponentes->HabilitarBotoes();
+}

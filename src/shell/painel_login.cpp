@@ -1,0 +1,112 @@
+// Layout and keys of the login panel (positions relative to the panel).
+#include "painel_login.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace {
+
+QFont Fonte(const char* familia, int pixels, bool negrito) {
+  QFont fonte{QString::fromLatin1(familia)};
+  fonte.setPixelSize(pixels);
+  fonte.setBold(negrito);
+  return fonte;
+}
+
+void Colorir(QWidget* w, QPalette::ColorRole papel, const QColor& cor) {
+  QPalette paleta = w->palette();
+  paleta.setColor(QPalette::Active, papel, cor);
+  paleta.setColor(QPalette::Inactive, papel, cor);
+  w->setPalette(paleta);
+}
+
+}  // namespace
+
+QString MaiusculasAZ(const QString& texto) {
+  QString resultado = texto;
+  for (QChar& c : resultado)
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
+  return resultado;
+}
+
+TPainelLogin::TPainelLogin(QWidget* pai) : QFrame(pai) {
+  setObjectName(QStringLiteral("PainelLogin"));
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setAutoFillBackground(true);
+
+  Panel48 = new QLabel(QStringLiteral("Identificação do Usuário"), this);
+  Panel48->setGeometry(1, 1, 329, 26);
+  Panel48->setAlignment(Qt::AlignCenter);
+  Panel48->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel48->setFont(Fonte("Arial", 13, true));
+  Panel48->setAutoFillBackground(true);
+  Colorir(Panel48, QPalette::Window, QColor(0, 0, 128));
+  Colorir(Panel48, QPalette::WindowText, Qt::white);
+
+  Bevel10 = new QFrame(this);
+  Bevel10->setGeometry(8, 35, 220, 82);
+  Bevel10->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+  Label216 = new QLabel(QStringLiteral("Nome"), this);
+  Label216->setGeometry(18, 51, 37, 16);
+  Label217 = new QLabel(QStringLiteral("Senha"), this);
+  Label217->setGeometry(17, 82, 41, 16);
+  for (QLabel* rotulo : {Label216, Label217}) {
+    rotulo->setFont(Fonte("Arial", 13, true));
+    Colorir(rotulo, QPalette::WindowText, Qt::black);
+    rotulo->adjustSize();
+  }
+
+  EditNome = new QLineEdit(this);
+  EditNome->setObjectName(QStringLiteral("EditNome"));
+  EditNome->setGeometry(69, 48, 149, 24);
+  EditNome->setFont(Fonte("MS Sans Serif", 13, true));
+  EditSenhaU = new QLineEdit(this);
+  EditSenhaU->setObjectName(QStringLiteral("EditSenhaU"));
+  EditSenhaU->setGeometry(69, 80, 148, 24);
+  EditSenhaU->setFont(Fonte("MS Sans Serif", 13, false));
+  EditSenhaU->setEchoMode(QLineEdit::Password);
+  EditSenhaU->setStyleSheet(QStringLiteral("lineedit-password-character: 35"));  // every character shown as "#"
+
+  BotOkSenha = new QPushButton(QStringLiteral("OK"), this);
+  BotOkSenha->setObjectName(QStringLiteral("BotOkSenha"));
+  BotOkSenha->setGeometry(235, 47, 87, 25);
+  Colorir(BotOkSenha, QPalette::ButtonText, QColor(0, 0, 128));
+  BotCancSenha = new QPushButton(QStringLiteral("Cancela"), this);
+  BotCancSenha->setObjectName(QStringLiteral("BotCancSenha"));
+  BotCancSenha->setGeometry(235, 76, 87, 25);
+  Colorir(BotCancSenha, QPalette::ButtonText, Qt::red);
+  for (QPushButton* botao : {BotOkSenha, BotCancSenha}) {
+    botao->setFont(Fonte("MS Sans Serif", 11, true));
+    botao->setAutoDefault(false);
+  }
+
+  setTabOrder(EditNome, EditSenhaU);
+  setTabOrder(EditSenhaU, BotOkSenha);
+  setTabOrder(BotOkSenha, BotCancSenha);
+  EditNome->installEventFilter(this);
+  EditSenhaU->installEventFilter(this);
+  hide();
+}
+
+void TPainelLogin::EditNomeExit() { EditNome->setText(MaiusculasAZ(EditNome->text())); }
+
+bool TPainelLogin::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == EditNome && evento->type() == QEvent::FocusOut) {
+    const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+    if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) EditNomeExit();
+    return false;
+  }
+  if (evento->type() != QEvent::KeyPress) return false;
+  const int tecla = static_cast<QKeyEvent*>(evento)->key();
+  if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter) return false;
+  if (objeto == EditNome) {
+    EditSenhaU->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  if (objeto == EditSenhaU) {
+    BotOkSenha->click();
+    return true;
+  }
+  return false;
+}

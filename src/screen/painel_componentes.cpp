@@ -245,7 +245,7 @@ bool TPainelComponentes::eventFilter(QObject* objeto, QEvent* evento) {
       // Window activation (a message box, another program) is not a move between boxes.
       const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
       if (razao == Qt::ActiveWindowFocusReason || razao == Qt::PopupFocusReason) return false;
-      if (objeto == DBCBUnid) return false;  // the combo's own line edit carries its focus events
+      if (objeto == DBCBUnid->lineEdit()) return false;  // the combo box itself carries the focus
       if (evento->type() == QEvent::FocusIn)
         AoEntrar(caixa);
       else
@@ -375,7 +375,8 @@ void TPainelComponentes::DBEdit1Enter() {
     DBEdit1->setText(normal);
     vinculos_.at(DBEdit1)->MarcarDigitado();
   }
-  DBEdit1->selectAll();
+  // Selected once the box's own focus handling has run, which would otherwise move the cursor.
+  QTimer::singleShot(0, DBEdit1, [caixa = DBEdit1] { caixa->selectAll(); });
 }
 
 void TPainelComponentes::DBEdit1Exit() {

@@ -1,0 +1,81 @@
+// Fixture of the window tests.
+#include "janela_demo.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "arquivos.h"
+#include "data/conexao_sql.h"
+#include "data/conjuntos/sql_query.h"
+#include "data/dm.h"
+#include "principal.h"
+#include "shell/caminhos_locais.h"
+#include "shell/estado_sessao.h"
+
+void JanelaDemo::SetUp() {
+  EstadoSessao = TEstadoSessao{};
+  CriarBase(QStringLiteral("quilmora"), banco(), {QStringLiteral("--demo")});
+  qputenv("QUILMORA_ROOT", pasta_.path().toUtf8());
+  qputenv("QUILMORA_DB", banco().toUtf8());
+  EscreverArquivo(PastaDoExecutavel() + QStringLiteral("QUILMORA.INI"),
+                  LinhaIni(QStringLiteral("COR DE FUNDO DAS TELAS"), QStringLiteral("12632256")));
+  DM = new TDM;
+  DialogosMostrados();
+}
+
+void JanelaDemo::TearDown() {
+  janela_.reset();
+  delete DM;
+  DM = nullptr;
+  qunsetenv("QUILMORA_ROOT");
+  qunsetenv("QUILMORA_DB");
+}
+
+void JanelaDemo::Ativar(const QStringList& argumentos) {
+  janela_ = std::make_unique<TFormMorvane>();
+  janela_->ArgumentosLinhaDeComando = argumentos;
+  QSignalSpy fim(janela_.get(), &TFormMorvane::AtivacaoTerminada);
+  janela_->show();
+  ASSERT_TRUE(fim.wait(10000));
+  janela_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(janela_.get()));
+  Processar();
+}
+
+void JanelaDemo::Entrar(const QString& nome, const QString& senha) {
+  TPainelLogin* login = janela_->PainelLogin;
+  Processar();
+  login->EditNome->setFocus();
+  Digitar(login->EditNome, nome);
+  QTest::keyClick(login->EditNome, Qt::Key_Return);
+  Digitar(login->EditSenhaU, senha);
+  QTest::keyClick(login->EditSenhaU, Qt::Key_Return);
+  Processar();
+}
+
+void JanelaDemo::Processar() {
+  for (int i = 0; i < 5; ++i) QTest::qWait(10);
+  if (!janela_ || !janela_->isVisible() || janela_->isActiveWindow()) return;
+  janela_->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(janela_.get()));
+  for (int i = 0; i < 3; ++i) QTest::qWait(10);
+}
+
+void JanelaDemo::ExecutarSql(const QString& sql) {
+  ConexaoSQL conexao(QStringLiteral("Teste"), banco(), QStringLiteral("WIN1252"));
+  TSQLQuery comando(conexao);
+  comando.SQL = sql;
+  comando.ExecSQL();
+}
+
+void JanelaDemo::Digitar(QWidget* alvo, const QString& texto) {
+  for (QChar c : texto) {
+    QKeyEvent pressiona(QEvent::KeyPress, c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown,
+                        Qt::NoModifier, QString(c));
+    QKeyEvent solta(QEvent::KeyRelease, pressiona.key(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(alvo, &pressiona);
+    QApplication::sendEvent(alvo, &solta);
+  }
+}

@@ -1,0 +1,32 @@
+// The real main window on a fresh demo database (embedded engine), activated and ready to drive.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "shell/form_morvane.h"
+
+class JanelaDemo : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates, shows and activates the window; waits for the end of its first activation.
+  void Ativar(const QStringList& argumentos = {});
+  // Types the name and password into the login panel and presses Enter in the password box.
+  void Entrar(const QString& nome, const QString& senha);
+  // Runs pending events (deferred focus moves, answered message boxes) and gives the window back
+  // its activation, as the window system does when a message box closes.
+  void Processar();
+  // Types the text into the widget key by key, accented letters included.
+  static void Digitar(QWidget* alvo, const QString& texto);
+  // Runs a statement on the demo database through a connection of its own.
+  void ExecutarSql(const QString& sql);
+
+  QString banco() const { return pasta_.filePath(QStringLiteral("quilmora.fdb")); }
+
+  QTemporaryDir pasta_;
+  std::unique_ptr<TFormMorvane> janela_;
+};

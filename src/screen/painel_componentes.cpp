@@ -450,3 +450,21 @@ void TPainelComponentes::DBEdit2Exit() {
   }
   EstadoSessao.PularChecagemUnidade = false;
 }
+
+void TPainelComponentes::DescricaoGravavel() {
+  if (DBEdit1->isEnabled() && DBEdit1->isVisible()) DBEdit1->setReadOnly(false);
+}
+
+void TPainelComponentes::FocarDescricao(bool habilitar) {
+  if (habilitar && !(DBEdit1->isEnabled() && DBEdit1->isVisible())) DBEdit1->setEnabled(true);
+  DBEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+// The wait runs on a timer, so the screen goes on answering meanwhile.
+void TPainelComponentes::PrepararCodigoDeBarras(int esperaMs) {
+  dbedtDCB->setEnabled(true);
+  dbedtDCB->setReadOnly(false);
+  QTimer::singleShot(esperaMs, dbedtDCB, [caixa = dbedtDCB] {
+    if (caixa->isEnabled() && caixa->isVisible()) caixa->setFocus(Qt::OtherFocusReason);
+  });
+}

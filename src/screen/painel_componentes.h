@@ -10,6 +10,8 @@
 #include <array>
 #include <map>
 
+#include "data/regras/tela_produtos.h"
+
 class QKeyEvent;
 
 class TDataSource;
@@ -23,7 +25,7 @@ class TDBNavigator : public QWidget {
   std::array<QToolButton*, 9> Botoes{};
 };
 
-class TPainelComponentes : public QFrame {
+class TPainelComponentes : public QFrame, public TelaProdutos {
   Q_OBJECT
  public:
   explicit TPainelComponentes(QWidget* pai);
@@ -59,10 +61,23 @@ class TPainelComponentes : public QFrame {
   // The eight command buttons that are enabled and disabled together.
   std::array<QPushButton*, 8> BotoesComando() const;
 
-  void DesabilitarBotoes();
-  void HabilitarBotoes();
-  void TravarCampos();
-  void LiberarCampos();
+  void DesabilitarBotoes() override;
+  void HabilitarBotoes() override;
+  void TravarCampos() override;
+  void LiberarCampos() override;
+
+  // What the record rules read and move on the screen.
+  bool PainelVisivel() const override { return isVisible(); }
+  bool TabelaVisivel() const override { return false; }
+  QString TextoCodigo() const override { return DBEdit50->text(); }
+  void CodigoSomenteLeitura() override { DBEdit50->setReadOnly(true); }
+  int MarcaTabela() const override { return marcaTabela_; }
+  void DefinirMarcaTabela(int marca) override { marcaTabela_ = marca; }
+  QString TextoDescricao() const override { return DBEdit1->text(); }
+  void DefinirTextoDescricao(const QString& texto) override { DBEdit1->setText(texto); }
+  void DescricaoGravavel() override;
+  void FocarDescricao(bool habilitar) override;
+  void PrepararCodigoDeBarras(int esperaMs) override;
 
   // Paints every product box in the colour a box without the focus has.
   void PintarCaixasNormais();
@@ -74,8 +89,6 @@ class TPainelComponentes : public QFrame {
 
   // The deletion-code box of the deletion panel, when the window has one.
   QLineEdit* Edit1 = nullptr;
-  // The code box's integer marker: 1 after a key pressed in the table view.
-  int MarcaTabela = 0;
 
   // Presses the first enabled button, in the panel's control order, whose caption marks the
   // letter with "&"; false when none does.
@@ -111,6 +124,7 @@ class TPainelComponentes : public QFrame {
   bool AoTeclar(QWidget* caixa, QKeyEvent* evento);
 
   bool vinculado_ = false;
+  int marcaTabela_ = 0;  // the code box's integer marker: 1 after a key pressed in the table view
   TDataSource* fonte_ = nullptr;
   std::map<QWidget*, class VinculoDeCampo*> vinculos_;
 };

@@ -86,6 +86,11 @@ void TFormMorvane::FormActivate() {
   EstadoSessao.PularChecagemUnidade = false;
   EstadoSessao.ExclusaoPendente = false;
   PainelComponentes->VincularCampos(DM->DS_Componentes);
+  if (!RegrasComponentes) {
+    RegrasComponentes = std::make_unique<TRegrasComponentes>(*DM, *PainelComponentes,
+                                                             static_cast<int>(ArgumentosLinhaDeComando.size()));
+    RegrasComponentes->Instalar();
+  }
   DM->Componentes.Open();
   AplicarLinhaDeComando();
   PintarFundo(PainelComponentes, EstadoSessao.CorFundoTelas);
@@ -111,13 +116,26 @@ void TFormMorvane::AplicarLinhaDeComando() {
   const QStringList& argumentos = ArgumentosLinhaDeComando;
   if (argumentos.isEmpty()) return;
   if (argumentos.first() == QLatin1String("3")) {
-    DM->Componentes.Append();
-    DM->Componentes.FieldByName(QStringLiteral("CODIGO")).SetString(argumentos.value(1));
+    CriarProdutoComCodigo(argumentos.value(1));
     return;
   }
   DM->Componentes.Close();
   DM->SQLDS_Componen.CommandText = ComandoProdutoUnico(argumentos.first());
   DM->Componentes.Open();
+}
+
+// A new product started by another program: the insert rules give it a code and post it to the
+// server at once; the given code then replaces that code on the server's row as an edit of the key.
+void TFormMorvane::CriarProdutoComCodigo(const QString& codigo) {
+  TClientDataSet& c = DM->Componentes;
+  c.Append();
+  const QString gerado = TRegrasComponentes::NovoCodigo(EstadoSessao.PrefixoCodigo, EstadoSessao.NumeroUltimoCodigo);
+  if (codigo.isEmpty() || !c.Locate(QStringLiteral("CODIGO"), gerado)) return;
+  c.Edit();
+  c.FieldByName(QStringLiteral("CODIGO")).SetString(codigo);
+  c.FieldByName(QStringLiteral("DCB")).SetString(codigo);
+  c.Post();
+  c.Locate(QStringLiteral("CODIGO"), codigo);
 }
 
 // The unit box lists the units in the order of the unit dataset.

@@ -3,6 +3,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+#include "data/regras/regras_componentes.h"
 #include "painel_login.h"
 #include "screen/painel_componentes.h"
 
@@ -17,6 +20,9 @@ class TFormMorvane : public QWidget {
 
   TPainelComponentes* PainelComponentes;
   TPainelLogin* PainelLogin;
+
+  // The product record rules, hung on the product dataset at the first activation.
+  std::unique_ptr<TRegrasComponentes> RegrasComponentes;
 
   // The button that Esc presses (the cancel role); none when null.
   QPushButton* BotaoCancelar = nullptr;
@@ -47,6 +53,7 @@ class TFormMorvane : public QWidget {
  private:
   void AtivarPrimeiraVez();
   void AplicarLinhaDeComando();
+  void CriarProdutoComCodigo(const QString& codigo);
   void PreencherUnidades();
   void TravarTelaAposFalha();
   void BotCancSenhaClick();

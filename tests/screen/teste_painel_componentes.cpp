@@ -155,7 +155,9 @@ TEST_F(PainelComponentes, EnteringTheDescriptionWithoutBarCodeSendsTheFocusToIt)
 }
 
 TEST_F(PainelComponentes, LeavingTheBarCodeWithNoCodeCopiesItIntoTheCode) {
-  DM->Componentes.Append();
+  DM->Componentes.Edit();
+  Campo("CODIGO").Clear();
+  Campo("DCB").Clear();
   Processar();
   EXPECT_TRUE(painel_->DBEdit50->text().isEmpty());
   DigitarESair(painel_->dbedtDCB, QStringLiteral("7890000012345"));

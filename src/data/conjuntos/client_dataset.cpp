@@ -206,6 +206,7 @@ void TClientDataSet::FindNearest(const QString& texto) {
   // The server orders code page 1252 texts by their bytes; the search compares the same bytes.
   const QByteArray chave = ParaCp1252(texto);
   auto posicao = std::partition_point(linhas_.begin(), linhas_.end(), [&](const Linha& l) {
+    if (EhNulo(ValorDoRegistro(definicoes_, l.atual, indice))) return false;  // nulls come last
     return BytesDoTexto(definicoes_, l.atual, indice) < chave;
   });
   if (posicao == linhas_.end()) --posicao;

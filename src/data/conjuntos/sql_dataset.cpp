@@ -2,6 +2,7 @@
 #include "sql_dataset.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 
 #include "data/conexao_sql.h"
@@ -90,7 +91,23 @@ ResultadoLeitura TSQLDataSet::LerTudo() const {
   }
   comando.Fechar();
   transacao.Confirmar();
+  PorNulosNoFim(resultado);
   return resultado;
+}
+
+// The suite was built on a server that sorts nulls after every value; Firebird 3 sorts them first.
+// Rows whose ordering column is null go to the end, in their order, so that a new product (still
+// without description) keeps the place it was appended at.
+void TSQLDataSet::PorNulosNoFim(ResultadoLeitura& leitura) const {
+  const QString ordem = ColunaDeOrdem();
+  if (ordem.isEmpty()) return;
+  int indice = -1;
+  for (size_t i = 0; i < leitura.campos.size(); ++i)
+    if (leitura.campos[i].nome.compare(ordem, Qt::CaseInsensitive) == 0) indice = static_cast<int>(i);
+  if (indice < 0) return;
+  std::stable_partition(leitura.linhas.begin(), leitura.linhas.end(), [&](const QByteArray& linha) {
+    return !EhNulo(ValorDoRegistro(leitura.campos, linha, indice));
+  });
 }
 
 QString TSQLDataSet::TabelaDoComando() const {

@@ -27,4 +27,7 @@ class TSQLDataSet {
   // The table named after "from" in the statement, and the column after "order by" (empty when none).
   QString TabelaDoComando() const;
   QString ColunaDeOrdem() const;
+
+ private:
+  void PorNulosNoFim(ResultadoLeitura& leitura) const;
 };

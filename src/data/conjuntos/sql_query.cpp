@@ -4,11 +4,12 @@
 #include "data/conexao_sql.h"
 #include "data/erro_banco.h"
 
-void TSQLQuery::Open() {
+void TSQLQuery::Open(const std::vector<ValorCampo>& parametros) {
   Close();
   AnexoFirebird& anexo = SQLConnection->Anexo();
   TransacaoFirebird transacao(anexo);
   ComandoFirebird comando(anexo, transacao, SQL);
+  for (size_t i = 0; i < parametros.size(); ++i) comando.DefinirParametro(static_cast<int>(i), parametros[i]);
   for (const ColunaFirebird& coluna : comando.Colunas()) nomes_.push_back(coluna.nome);
   comando.Abrir();
   primeira_ = comando.Proximo() ? comando.Linha() : std::vector<ValorCampo>(nomes_.size());

@@ -16,7 +16,8 @@ class TSQLQuery {
   ConexaoSQL* SQLConnection;
   QString SQL;
 
-  void Open();
+  // Runs the statement with the given parameters and keeps its first row.
+  void Open(const std::vector<ValorCampo>& parametros = {});
   void Close();
   bool Active() const { return ativa_; }
   // A column of the first row by name (null when the result is empty); raises when there is no such column.

@@ -1,0 +1,244 @@
+// The rules run inside the dataset operations that fire them, often re-entrantly: a cursor move
+// posts, the post applies and refreshes.
+#include "regras_componentes.h"
+
+#include <QDate>
+
+#include "config/configuracao_site.h"
+#include "data/dm.h"
+#include "data/texto_normal.h"
+#include "shell/erros.h"
+#include "shell/estado_sessao.h"
+#include "shell/mensagens.h"
+
+namespace {
+
+QString Literal(const QString& valor) {
+  QString texto = valor;
+  return texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+}  // namespace
+
+TRegrasComponentes::TRegrasComponentes(TDM& dm, TelaProdutos& tela, int argumentos)
+    : dm_(dm), tela_(tela), argumentos_(argumentos) {}
+
+void TRegrasComponentes::Instalar() {
+  TClientDataSet& c = dm_.Componentes;
+  c.BeforeInsert = [this](TClientDataSet& ds) { ComponentesBeforeInsert(ds); };
+  c.AfterInsert = [this](TClientDataSet& ds) { ComponentesAfterInsert(ds); };
+  c.BeforeEdit = [this](TClientDataSet& ds) { ComponentesBeforeEdit(ds); };
+  c.BeforePost = [this](TClientDataSet& ds) { ComponentesBeforePost(ds); };
+  c.AfterPost = [this](TClientDataSet& ds) { ComponentesAfterPost(ds); };
+  c.AfterCancel = [this](TClientDataSet& ds) { ComponentesAfterCancel(ds); };
+  c.BeforeDelete = [this](TClientDataSet& ds) { ComponentesBeforeDelete(ds); };
+  c.AfterDelete = [this](TClientDataSet& ds) { ComponentesAfterDelete(ds); };
+  c.AfterScroll = [this](TClientDataSet& ds) { ComponentesAfterScroll(ds); };
+  // A post that cannot be written into the cache is abandoned; the record stays as it was typed.
+  c.OnPostError = [this](TClientDataSet&, const std::exception& falha, AcaoErro& acao) {
+    if (!postAutomatico_)
+      MostrarMensagem(QStringLiteral("O registro não será gravado") + QStringLiteral("\r\n\r\n") +
+                      QString::fromUtf8(falha.what()));
+    acao = AcaoErro::Abortar;
+  };
+  dm_.Tutorial.AfterPost = [this](TClientDataSet& ds) { TutorialAfterPost(ds); };
+  dm_.Tutorial.AfterDelete = [this](TClientDataSet& ds) { TutorialAfterDelete(ds); };
+}
+
+QString TRegrasComponentes::NovoCodigo(const QString& prefixo, int numero) {
+  if (prefixo.isEmpty()) return QStringLiteral("%1").arg(numero + 1, 6, 10, QLatin1Char('0'));
+  return prefixo + QStringLiteral("%1").arg(numero + 1, 4, 10, QLatin1Char('0'));
+}
+
+QDate TRegrasComponentes::ValidadeInicial(const QDate& hoje) { return hoje.addMonths(120); }
+
+int TRegrasComponentes::LerUltimoCodigo() {
+  TSQLQuery& consulta = dm_.SQLQuery1;
+  consulta.Close();
+  consulta.SQL = QStringLiteral("select Max(CODIGO) as UltCod from Componen");
+  consulta.Open();
+  EstadoSessao.PrefixoCodigo = QString();
+  const QString codigo = ValorComoTexto(consulta.Coluna(QStringLiteral("UltCod")));
+  try {
+    return TextoParaInteiro(codigo);
+  } catch (const EConvertError&) {
+  }
+  const int numero = TextoParaInteiro(codigo.mid(2));
+  EstadoSessao.PrefixoCodigo = codigo.left(2);
+  return numero;
+}
+
+void TRegrasComponentes::ComponentesBeforeInsert(TClientDataSet&) {
+  tela_.DesabilitarBotoes();
+  tela_.LiberarCampos();
+  tela_.FocarDescricao(true);
+  tela_.CodigoSomenteLeitura();
+  EstadoSessao.NumeroUltimoCodigo = LerUltimoCodigo();
+}
+
+void TRegrasComponentes::ComponentesAfterInsert(TClientDataSet& ds) {
+  const QString codigo = NovoCodigo(EstadoSessao.PrefixoCodigo, EstadoSessao.NumeroUltimoCodigo);
+  ds.FieldByName(QStringLiteral("CODIGO")).SetString(codigo);
+  if (ds.FieldByName(QStringLiteral("DCB")).AsString().isEmpty()) ds.FieldByName(QStringLiteral("DCB")).SetString(codigo);
+  const std::pair<const char*, const char*> padroes[] = {
+      {"DENSIDADE", "0"},      {"DIVISORUNID", "1"},   {"GRUPO", "SUP"},         {"UNID", "un"},
+      {"UNID_VENDA", "un"},    {"USAR_FORMPRECO", "S"}, {"FATORCORRECAO", "1"},  {"FATORDILUICAO", "1"},
+      {"GRUPOF", "N"},         {"USOCONTINUO", "N"},   {"USAEXCIPIENTE", "S"},   {"CONTROLADA", "Não"}};
+  for (const auto& [campo, valor] : padroes) ds.FieldByName(QLatin1String(campo)).SetString(QString::fromUtf8(valor));
+  EstadoSessao.ProdutoNovo = true;
+  tela_.PrepararCodigoDeBarras(200);
+}
+
+void TRegrasComponentes::ComponentesBeforeEdit(TClientDataSet&) {
+  if (!tela_.PainelVisivel()) return;
+  tela_.DesabilitarBotoes();
+  tela_.LiberarCampos();
+  tela_.DescricaoGravavel();
+}
+
+void TRegrasComponentes::ComponentesBeforePost(TClientDataSet& ds) {
+  if (tela_.TextoCodigo().isEmpty() || tela_.MarcaTabela() == 1) {
+    tela_.DefinirMarcaTabela(0);
+    ds.Cancel();
+    throw EAbort();
+  }
+  if (!tela_.TabelaVisivel()) tela_.DefinirTextoDescricao(NormalizarNome(tela_.TextoDescricao()));
+  tela_.DefinirTextoDescricao(NormalizarNome(tela_.TextoDescricao()));
+  const QString novaDescricao = tela_.TextoDescricao().left(40);
+  const QString anterior = EstadoSessao.NomeAnterior;
+  if (anterior.isEmpty() || anterior == novaDescricao || EstadoSessao.PerguntaSubstituicaoFeita) return;
+  EstadoSessao.PerguntaSubstituicaoFeita = true;
+  const QChar aspas = QLatin1Char('"');
+  if (PerguntarSimNao(QStringLiteral("Deseja substituir a descrição ") + aspas + anterior + aspas +
+                      QStringLiteral(" pela nova descrição ") + aspas + novaDescricao + aspas +
+                      QStringLiteral(" nos registros anteriores de todos os arquivos ") + QStringLiteral("do sistema?")))
+    return;
+  const bool naoSubstituir = PerguntarSimNao(
+      QStringLiteral("Se a substituição não for feita, alguns relatórios poderão apresentar erros de consistência uma vez "
+                     "que a descrição antiga ") +
+      aspas + anterior + aspas + QStringLiteral(" não será mais encontrada aqui no Cadastro DM.Componentes. ") +
+      QStringLiteral("Confirma que NÃO deseja fazer a substituição?"));
+  MostrarMensagem(naoSubstituir
+                      ? QStringLiteral("A alteração da descrição do componentes será feita somente aqui no Cadastro de DM.Componentes.")
+                      : QStringLiteral("A alteração da descrição do componente será feita em todos os arquivos."));
+}
+
+void TRegrasComponentes::ComponentesAfterPost(TClientDataSet& ds) {
+  if (tela_.PainelVisivel()) {
+    tela_.HabilitarBotoes();
+    tela_.CodigoSomenteLeitura();
+  }
+  if (EstadoSessao.ProdutoNovo) {
+    if (VendaSemLotePermitida()) EstadoSessao.CriarLotePendente = true;
+    EstadoSessao.ProdutoNovo = false;
+  }
+  if (EstadoSessao.CriarLotePendente && !ds.FieldByName(QStringLiteral("COMPONENTE")).AsString().isEmpty()) {
+    EstadoSessao.CriarLotePendente = false;
+    CriarLoteInicial();
+  }
+  ds.ApplyUpdates(-1);
+  ds.Refresh();
+}
+
+void TRegrasComponentes::ComponentesAfterCancel(TClientDataSet&) {
+  tela_.CodigoSomenteLeitura();
+  EstadoSessao.PularChecagemUnidade = true;
+  tela_.TravarCampos();
+  tela_.HabilitarBotoes();
+}
+
+void TRegrasComponentes::ComponentesBeforeDelete(TClientDataSet&) { RemoverLotes(); }
+
+void TRegrasComponentes::ComponentesAfterDelete(TClientDataSet& ds) {
+  ds.ApplyUpdates(0);
+  ds.Refresh();
+  if (ds.IsEmpty()) dm_.ESTLOTE.Close();
+}
+
+void TRegrasComponentes::ComponentesAfterScroll(TClientDataSet& ds) {
+  EstadoSessao.NomeAnterior = ds.FieldByName(QStringLiteral("COMPONENTE")).AsString();
+  AtualizarQdeEstoque();
+  RecarregarLotes();
+}
+
+void TRegrasComponentes::TutorialAfterPost(TClientDataSet& ds) {
+  ds.ApplyUpdates(0);
+  ds.Refresh();
+}
+
+void TRegrasComponentes::TutorialAfterDelete(TClientDataSet& ds) {
+  ds.ApplyUpdates(0);
+  ds.Refresh();
+}
+
+void TRegrasComponentes::AtualizarQdeEstoque() {
+  TClientDataSet& c = dm_.Componentes;
+  const QString codigo = c.FieldByName(QStringLiteral("CODIGO")).AsString();
+  if (codigo.isEmpty()) return;
+  TSQLQuery& consulta = dm_.SQLQuery1;
+  consulta.Close();
+  consulta.SQL = QStringLiteral("Select SUM(SALDOCORRENTE) as TOTALESTOQUE from ESTLOTE where CODIGO = ?");
+  consulta.Open({ValorCampo(codigo)});
+  double total = 0;
+  const ValorCampo soma = consulta.Coluna(QStringLiteral("TOTALESTOQUE"));
+  if (const auto* d = std::get_if<DecimalExato>(&soma)) total = d->ParaDouble();
+  consulta.Close();
+  postAutomatico_ = true;
+  try {
+    c.Edit();
+    c.FieldByName(QStringLiteral("QDEESTOQUE")).SetFloat(total);
+    c.Post();
+  } catch (...) {
+    // The automatic post's failures are swallowed: the record keeps whatever state the post left.
+  }
+  postAutomatico_ = false;
+}
+
+void TRegrasComponentes::RecarregarLotes() {
+  TClientDataSet& lotes = dm_.ESTLOTE;
+  lotes.Close();
+  dm_.SQLDS_EstLote.CommandText =
+      QStringLiteral("Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, CODIGOEAN, "
+                     "FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, LABORATORIO, CONTROLADA from ESTLOTE "
+                     "where CODIGO = '") +
+      Literal(dm_.Componentes.FieldByName(QStringLiteral("CODIGO")).AsString()) + QLatin1Char('\'');
+  lotes.Open();
+}
+
+QString TRegrasComponentes::AcharLab(const QString& cnpj) {
+  TSQLQuery& consulta = dm_.SQLQuery1;
+  consulta.Close();
+  consulta.SQL = QStringLiteral("Select LABORATORIO, LOJA from TABLAB where LOJA = ?");
+  consulta.Open({ValorCampo(cnpj)});
+  const QString loja = ValorComoTexto(consulta.Coluna(QStringLiteral("LOJA")));
+  const QString laboratorio = loja == cnpj ? ValorComoTexto(consulta.Coluna(QStringLiteral("LABORATORIO"))) : QString();
+  consulta.Close();
+  return laboratorio;
+}
+
+void TRegrasComponentes::CriarLoteInicial() {
+  TClientDataSet& c = dm_.Componentes;
+  auto campo = [&c](const char* nome) -> ValorCampo { return c.FieldByName(QLatin1String(nome)).AsString(); };
+  const QString descricao = c.FieldByName(QStringLiteral("COMPONENTE")).AsString();
+  try {
+    const QString fornecedor = AcharLab(EstadoSessao.CnpjEstacao);
+    const QString laboratorio = AcharLab(EstadoSessao.CnpjEstacao);
+    TSQLQuery& comando = dm_.SQLQuery1;
+    comando.SQL = QStringLiteral("INSERT INTO ESTLOTE (") + EstadoSessao.ColunasLoteInicial +
+                  QStringLiteral(") VALUES (?, '-', ?, ?, 1000000, 1000000, ?, ?, '', ?, 'Estoque', 1, 1, ?, ?, NULL, "
+                                 "NULL, NULL, NULL)");
+    comando.ExecSQL({ValorCampo(descricao), ValorCampo(fornecedor), campo("CODIGO"), campo("UNID"), campo("DCB"),
+                     ValorCampo(ValidadeInicial(QDate::currentDate())), ValorCampo(laboratorio), campo("CONTROLADA")});
+  } catch (const std::exception&) {
+    const QChar aspas = QLatin1Char('"');
+    MostrarMensagem(QStringLiteral("Erro ao tentar incluir estoque para ") + aspas + QLatin1Char('\'') + descricao +
+                    QLatin1Char('\'') + aspas + QStringLiteral(". Insira o estoque manualmente acessando a ") + aspas +
+                    QStringLiteral("Tela Posição Atual do Estoque") + aspas + QLatin1Char('.'));
+  }
+}
+
+void TRegrasComponentes::RemoverLotes() {
+  TSQLQuery& comando = dm_.SQLQuery1;
+  comando.SQL = QStringLiteral("DELETE FROM ESTLOTE WHERE CODIGO = ?");
+  comando.ExecSQL({ValorCampo(dm_.Componentes.FieldByName(QStringLiteral("CODIGO")).AsString())});
+}

@@ -1,0 +1,57 @@
+// The product record rules: codes and defaults of new products, the description question, the
+// stock upkeep and the writing of every change to the server, hung on the product dataset's events;
+// and the two rules of the manual dataset.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "tela_produtos.h"
+
+class TDM;
+class TClientDataSet;
+
+class TRegrasComponentes {
+ public:
+  // The rules of `dm`'s product and manual datasets, calling back into `tela`; `argumentos` is the
+  // number of command-line arguments the program was started with.
+  TRegrasComponentes(TDM& dm, TelaProdutos& tela, int argumentos);
+
+  // Hangs the rules on the datasets' events.
+  void Instalar();
+
+  void ComponentesBeforeInsert(TClientDataSet& ds);
+  void ComponentesAfterInsert(TClientDataSet& ds);
+  void ComponentesBeforeEdit(TClientDataSet& ds);
+  void ComponentesBeforePost(TClientDataSet& ds);
+  void ComponentesAfterPost(TClientDataSet& ds);
+  void ComponentesAfterCancel(TClientDataSet& ds);
+  void ComponentesBeforeDelete(TClientDataSet& ds);
+  void ComponentesAfterDelete(TClientDataSet& ds);
+  void ComponentesAfterScroll(TClientDataSet& ds);
+  void TutorialAfterPost(TClientDataSet& ds);
+  void TutorialAfterDelete(TClientDataSet& ds);
+
+  // The number part of the greatest product code of the suite; sets PrefixoCodigo. Raises
+  // EConvertError when the greatest code holds no number (an empty table included).
+  int LerUltimoCodigo();
+
+  // Stock lots.
+  void AtualizarQdeEstoque();
+  void RecarregarLotes();
+  void CriarLoteInicial();
+  void RemoverLotes();
+  QString AcharLab(const QString& cnpj);
+
+  // The code a new product gets: six digits, or the prefix and four digits.
+  static QString NovoCodigo(const QString& prefixo, int numero);
+  // Today plus 120 months, the day clamped to the month's length.
+  static QDate ValidadeInicial(const QDate& hoje);
+
+ private:
+  TDM& dm_;
+  TelaProdutos& tela_;
+  int argumentos_;
+  // True while the automatic post of a cursor move runs: its failures are swallowed in silence.
+  bool postAutomatico_ = false;
+};

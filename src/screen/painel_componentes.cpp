@@ -332,7 +332,20 @@ void TPainelComponentes::dbedtDCBExit() {
   }
   if (DBEdit50->text().isEmpty()) {
     c.Edit();
-    c.FieldByName(QStringLiteral("CODIGO")).SetString(QString::number(ProximoCodigoSuprimento()));
+    c.FieldByName(QStringLiteral("CODIGO")).SetString(CodigoLivre(ProximoCodigoSuprimento()));
+  }
+}
+
+// The first number after `ultimo` that no product of the suite has as its code.
+QString TPainelComponentes::CodigoLivre(int ultimo) {
+  TSQLQuery& consulta = DM->SQLQuery1;
+  consulta.SQL = QStringLiteral("select count(*) as EXISTE from COMPONEN where CODIGO = ?");
+  for (int numero = ultimo + 1;; ++numero) {
+    const QString codigo = QString::number(numero);
+    consulta.Open({ValorCampo(codigo)});
+    const bool emUso = ValorComoTexto(consulta.Coluna(QStringLiteral("EXISTE"))) != QLatin1String("0");
+    consulta.Close();
+    if (!emUso) return codigo;
   }
 }
 

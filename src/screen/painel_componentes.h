@@ -96,6 +96,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
 
   // The number the code of a product started without bar code nor code takes.
   static int ProximoCodigoSuprimento();
+  // The first number after `ultimo` that no product has as its code, as text.
+  static QString CodigoLivre(int ultimo);
 
   // Box rules, named after the box and the event.
   void dbedtDCBExit();

@@ -318,6 +318,9 @@ void TClientDataSet::Delete() {
 void TClientDataSet::Refresh() {
   ExigirAtivo();
   EncerrarPendente();
+  // A rule run by ending the pending record may have started an edit of it again; an edit that
+  // changed nothing does not survive the re-reading.
+  if (estado_ != EstadoDataSet::Navegacao && !modificado_) MudarEstado(EstadoDataSet::Navegacao);
   if (const int pendentes = ChangeCount())
     throw EDatabaseError(QStringLiteral("%1 ainda tem %2 alteração(ões) não gravada(s) no servidor; os dados não foram relidos")
                              .arg(nome_)

@@ -197,6 +197,8 @@ void TRegrasComponentes::AtualizarQdeEstoque() {
 void TRegrasComponentes::RecarregarLotes() {
   TClientDataSet& lotes = dm_.ESTLOTE;
   lotes.Close();
+  // Without a current product there are no lots to hold: the last deletion leaves them closed.
+  if (dm_.Componentes.IsEmpty()) return;
   dm_.SQLDS_EstLote.CommandText =
       QStringLiteral("Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, CODIGOEAN, "
                      "FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, LABORATORIO, CONTROLADA from ESTLOTE "

@@ -352,3 +352,36 @@ TEST_F(ConjuntoDados, DisplayFormatsUseTheWorkstationSeparators) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of a dataset as codes and descriptions, in its order.
+QStringList Conteudo(TClientDataSet& ds) {
+  QStringList linhas;
+  for (int i = 0; i < ds.RecordCount(); ++i)
+    linhas << ValorComoTexto(ds.ValorNaLinha(i, 0)) + QLatin1Char('|') + ValorComoTexto(ds.ValorNaLinha(i, 1));
+  return linhas;
+}
+
+TEST_F(ConjuntoDados, ARefreshSeesOtherProgramsChangesInTheSameOrderAsAWholeReading) {
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  Executar(QStringLiteral("update COMPONEN set COMPONENTE = 'Zzz ultimo' where CODIGO = '000001'"));
+  Executar(QStringLiteral("update COMPONEN set ESTOQUEMAXIMO = 5 where CODIGO = '000002'"));
+  Executar(QStringLiteral("delete from COMPONEN where CODIGO = '000003'"));
+  Executar(QStringLiteral("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('N1', 'Bisnaga nova', 'SUP')"));
+  Executar(QStringLiteral("insert into COMPONEN (CODIGO, GRUPO) values ('N2', 'SUP')"));
+  Executar(QStringLiteral("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('N3', 'Outro grupo', 'MP')"));
+  c.Refresh();
+  const QStringList incremental = Conteudo(c);
+  c.Locate(QStringLiteral("CODIGO"), QStringLiteral("000002"));
+  EXPECT_EQ(c.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).AsFloat(), 5.0);
+  c.Close();
+  c.Open();
+  EXPECT_EQ(incremental, Conteudo(c));
+  EXPECT_EQ(incremental.size(), 51);
+  EXPECT_EQ(incremental.last(), QStringLiteral("N2|"));  // no description yet: after every other one
+  EXPECT_EQ(incremental.at(49), QStringLiteral("000001|Zzz ultimo"));
+}
+
+}  // namespace

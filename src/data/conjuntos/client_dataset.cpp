@@ -2,6 +2,7 @@
 #include "client_dataset.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "data/conexao_sql.h"
 #include "data/erro_banco.h"
@@ -82,8 +83,51 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
   }
   linhas_.clear();
   linhas_.reserve(leitura.linhas.size());
-  for (QByteArray& compacto : leitura.linhas) linhas_.push_back(Linha{compacto, compacto, Situacao::Inalterado, 0});
+  for (size_t i = 0; i < leitura.linhas.size(); ++i) {
+    const VersaoDaLinha versao = i < leitura.versoes.size() ? leitura.versoes[i] : VersaoDaLinha{};
+    linhas_.push_back(Linha{leitura.linhas[i], leitura.linhas[i], Situacao::Inalterado, 0, versao});
+  }
   excluidas_.clear();
+  comandoLido_ = provider_.DataSet->CommandText;
+}
+
+// Another program's changes are seen through the versions: the keys and versions of the rows the
+// statement selects are listed, rows no longer listed leave the cache, and only the rows not cached
+// at their version are read and put in their place in the dataset's order. Datasets without an
+// ordering column are small and read whole.
+bool TClientDataSet::ReleituraIncremental() {
+  const TSQLDataSet& sql = *provider_.DataSet;
+  const int ordem = IndiceDoCampo(sql.ColunaDeOrdem());
+  if (ordem < 0 || comandoLido_ != sql.CommandText || !sql.Versionavel()) return false;
+  std::unordered_map<std::uint64_t, std::int64_t> servidor;
+  for (const VersaoDaLinha& v : sql.LerVersoes()) servidor.emplace(v.chave, v.versao);
+
+  std::vector<Linha> mantidas;
+  mantidas.reserve(servidor.size());
+  for (Linha& l : linhas_) {
+    auto v = servidor.find(l.versao.chave);
+    if (v == servidor.end() || v->second != l.versao.versao) continue;
+    mantidas.push_back(std::move(l));
+    servidor.erase(v);  // what is left is new or changed
+  }
+  // Past a share of the rows, one whole reading costs less than a reading per row.
+  if (servidor.size() > std::max<size_t>(64, mantidas.size() / 8)) return false;
+  std::vector<std::uint64_t> faltando;
+  for (const auto& par : servidor) faltando.push_back(par.first);
+
+  // The dataset's order: the ordering column's bytes, nulls after every value, as a whole reading gives.
+  auto antes = [&](const Linha& a, const Linha& b) {
+    const bool nuloA = EhNulo(ValorDoRegistro(definicoes_, a.atual, ordem));
+    const bool nuloB = EhNulo(ValorDoRegistro(definicoes_, b.atual, ordem));
+    if (nuloA || nuloB) return !nuloA && nuloB;
+    return BytesDoTexto(definicoes_, a.atual, ordem) < BytesDoTexto(definicoes_, b.atual, ordem);
+  };
+  for (auto& [versao, compacto] : sql.LerPorChave(faltando, definicoes_)) {
+    Linha nova{compacto, compacto, Situacao::Inalterado, 0, versao};
+    mantidas.insert(std::upper_bound(mantidas.begin(), mantidas.end(), nova, antes), std::move(nova));
+  }
+  linhas_ = std::move(mantidas);
+  return true;
 }
 
 void TClientDataSet::CarregarRegistroAtual() {
@@ -326,7 +370,7 @@ void TClientDataSet::Refresh() {
                              .arg(nome_)
                              .arg(pendentes));
   const int posicao = cursor_;
-  Carregar(provider_.Ler());
+  if (!ReleituraIncremental()) Carregar(provider_.Ler());
   const int total = static_cast<int>(linhas_.size());
   cursor_ = total == 0 ? -1 : std::clamp(posicao, 0, total - 1);
   eof_ = total == 0;

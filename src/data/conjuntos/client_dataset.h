@@ -107,6 +107,7 @@ class TClientDataSet : public QObject {
     QByteArray original;  // the row as last read or applied; shares atual's bytes while unchanged
     Situacao situacao = Situacao::Inalterado;
     std::uint64_t ordemAlteracao = 0;
+    VersaoDaLinha versao;  // of the row on the server, as last read
   };
   struct Exclusao {
     QByteArray original;
@@ -116,6 +117,8 @@ class TClientDataSet : public QObject {
   void ExigirAtivo() const;
   void EncerrarPendente();  // a pending edit or insert is posted when changed, cancelled otherwise
   void Carregar(ResultadoLeitura leitura);
+  // Re-reads only the rows whose server version changed; false when a whole reading is needed.
+  bool ReleituraIncremental();
   void CarregarRegistroAtual();
   void MoverPara(int linha);
   void Disparar(const Evento& evento);
@@ -139,6 +142,7 @@ class TClientDataSet : public QObject {
   bool bof_ = true;
   bool modificado_ = false;
   std::uint64_t proximaAlteracao_ = 1;
+  QString comandoLido_;  // the statement the cached rows were read with
 };
 
 // Shows the refused rows and the server's reasons in one message box.

@@ -68,12 +68,47 @@ void CompactarColuna(ComandoFirebird& comando, const ColunaFirebird& coluna, uns
 
 }  // namespace
 
+namespace {
+
+const QRegularExpression& ComandoSimples() {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*select\\s+(.+?)\\s+(from\\s+[A-Za-z0-9_$]+(\\s+where\\s+.*?)?(\\s+order\\s+by\\s+[A-Za-z0-9_$]+)?)\\s*$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  return re;
+}
+
+constexpr int kColunasDeVersao = 2;
+
+VersaoDaLinha VersaoDoComando(ComandoFirebird& comando, unsigned primeira) {
+  VersaoDaLinha v;
+  std::memcpy(&v.chave, comando.Dado(primeira), sizeof v.chave);
+  std::memcpy(&v.versao, comando.Dado(primeira + 1), sizeof v.versao);
+  return v;
+}
+
+}  // namespace
+
+bool TSQLDataSet::Versionavel() const {
+  const QRegularExpressionMatch m = ComandoSimples().match(CommandText);
+  if (!m.hasMatch()) return false;
+  static const QRegularExpression proibidas(QStringLiteral("\\b(join|union|group|distinct|first|skip|rows)\\b|\\(|\\*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  return !proibidas.match(m.captured(1)).hasMatch() && !proibidas.match(m.captured(2)).hasMatch();
+}
+
+QString TSQLDataSet::ListaDeColunas() const { return ComandoSimples().match(CommandText).captured(1); }
+QString TSQLDataSet::ApartirDoFrom() const { return ComandoSimples().match(CommandText).captured(2); }
+
 ResultadoLeitura TSQLDataSet::LerTudo() const {
   AnexoFirebird& anexo = SQLConnection->Anexo();
   TransacaoFirebird transacao(anexo);
-  ComandoFirebird comando(anexo, transacao, CommandText);
+  const bool versionavel = Versionavel();
+  const QString sql = versionavel ? QStringLiteral("select %1, RDB$DB_KEY, RDB$RECORD_VERSION %2").arg(ListaDeColunas(), ApartirDoFrom())
+                                  : CommandText;
+  ComandoFirebird comando(anexo, transacao, sql);
   ResultadoLeitura resultado;
-  const auto& colunas = comando.Colunas();
+  auto colunas = comando.Colunas();
+  if (versionavel) colunas.resize(colunas.size() - kColunasDeVersao);
   for (const ColunaFirebird& coluna : colunas) {
     DefinicaoCampo def;
     def.nome = coluna.nome;
@@ -88,11 +123,54 @@ ResultadoLeitura TSQLDataSet::LerTudo() const {
     compactador.Iniciar();
     for (unsigned i = 0; i < colunas.size(); ++i) CompactarColuna(comando, colunas[i], i, compactador);
     resultado.linhas.push_back(compactador.Terminar());
+    if (versionavel) resultado.versoes.push_back(VersaoDoComando(comando, static_cast<unsigned>(colunas.size())));
   }
   comando.Fechar();
   transacao.Confirmar();
   PorNulosNoFim(resultado);
   return resultado;
+}
+
+std::vector<VersaoDaLinha> TSQLDataSet::LerVersoes() const {
+  AnexoFirebird& anexo = SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  // In the table's own order: ordering by a column would make the server visit the rows by index.
+  QString deOnde = ApartirDoFrom();
+  static const QRegularExpression ordem(QStringLiteral("\\s+order\\s+by\\s+.*$"), QRegularExpression::CaseInsensitiveOption);
+  deOnde.remove(ordem);
+  ComandoFirebird comando(anexo, transacao, QStringLiteral("select RDB$DB_KEY, RDB$RECORD_VERSION %1").arg(deOnde));
+  comando.Abrir();
+  std::vector<VersaoDaLinha> versoes;
+  while (comando.ProximoBruto()) versoes.push_back(VersaoDoComando(comando, 0));
+  comando.Fechar();
+  transacao.Confirmar();
+  return versoes;
+}
+
+std::vector<std::pair<VersaoDaLinha, QByteArray>> TSQLDataSet::LerPorChave(const std::vector<std::uint64_t>& chaves,
+                                                                         const std::vector<DefinicaoCampo>& campos) const {
+  std::vector<std::pair<VersaoDaLinha, QByteArray>> linhas;
+  if (chaves.empty()) return linhas;
+  AnexoFirebird& anexo = SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  ComandoFirebird comando(anexo, transacao,
+                          QStringLiteral("select %1, RDB$DB_KEY, RDB$RECORD_VERSION from %2 where RDB$DB_KEY = ?")
+                              .arg(ListaDeColunas(), TabelaDoComando()));
+  auto colunas = comando.Colunas();
+  colunas.resize(colunas.size() - kColunasDeVersao);
+  CompactadorDeLinhas compactador(campos);
+  for (std::uint64_t chave : chaves) {
+    comando.DefinirParametro(0, QByteArray(reinterpret_cast<const char*>(&chave), sizeof chave));
+    comando.Abrir();
+    if (comando.ProximoBruto()) {
+      compactador.Iniciar();
+      for (unsigned i = 0; i < colunas.size(); ++i) CompactarColuna(comando, colunas[i], i, compactador);
+      linhas.emplace_back(VersaoDoComando(comando, static_cast<unsigned>(colunas.size())), compactador.Terminar());
+    }
+    comando.Fechar();
+  }
+  transacao.Confirmar();
+  return linhas;
 }
 
 // The suite was built on a server that sorts nulls after every value; Firebird 3 sorts them first.
@@ -105,9 +183,19 @@ void TSQLDataSet::PorNulosNoFim(ResultadoLeitura& leitura) const {
   for (size_t i = 0; i < leitura.campos.size(); ++i)
     if (leitura.campos[i].nome.compare(ordem, Qt::CaseInsensitive) == 0) indice = static_cast<int>(i);
   if (indice < 0) return;
-  std::stable_partition(leitura.linhas.begin(), leitura.linhas.end(), [&](const QByteArray& linha) {
-    return !EhNulo(ValorDoRegistro(leitura.campos, linha, indice));
+  std::vector<size_t> posicoes(leitura.linhas.size());
+  for (size_t i = 0; i < posicoes.size(); ++i) posicoes[i] = i;
+  std::stable_partition(posicoes.begin(), posicoes.end(), [&](size_t i) {
+    return !EhNulo(ValorDoRegistro(leitura.campos, leitura.linhas[i], indice));
   });
+  std::vector<QByteArray> linhas(posicoes.size());
+  std::vector<VersaoDaLinha> versoes(leitura.versoes.empty() ? 0 : posicoes.size());
+  for (size_t i = 0; i < posicoes.size(); ++i) {
+    linhas[i] = std::move(leitura.linhas[posicoes[i]]);
+    if (!versoes.empty()) versoes[i] = leitura.versoes[posicoes[i]];
+  }
+  leitura.linhas = std::move(linhas);
+  leitura.versoes = std::move(versoes);
 }
 
 QString TSQLDataSet::TabelaDoComando() const {

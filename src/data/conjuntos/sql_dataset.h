@@ -9,9 +9,17 @@
 
 class ConexaoSQL;
 
+// Where a row lives on the server and which version of it was read: the database key and the
+// number of the transaction that wrote that version.
+struct VersaoDaLinha {
+  std::uint64_t chave = 0;
+  std::int64_t versao = -1;
+};
+
 struct ResultadoLeitura {
   std::vector<DefinicaoCampo> campos;
-  std::vector<QByteArray> linhas;  // packed rows, in the order the server returned them
+  std::vector<QByteArray> linhas;      // packed rows, in the order the server returned them
+  std::vector<VersaoDaLinha> versoes;  // one per row, when the statement reads a single table
 };
 
 class TSQLDataSet {
@@ -24,10 +32,21 @@ class TSQLDataSet {
   // Runs the statement in a transaction of its own and reads every row.
   ResultadoLeitura LerTudo() const;
 
+  // Whether the statement reads one table plainly, so that rows can be followed by their key.
+  bool Versionavel() const;
+  // The keys and versions of the rows the statement selects, in no particular order; no column is read.
+  std::vector<VersaoDaLinha> LerVersoes() const;
+  // The rows with these keys, packed, with the versions read; a key whose row is gone is left out.
+  std::vector<std::pair<VersaoDaLinha, QByteArray>> LerPorChave(const std::vector<std::uint64_t>& chaves,
+                                                               const std::vector<DefinicaoCampo>& campos) const;
+
   // The table named after "from" in the statement, and the column after "order by" (empty when none).
   QString TabelaDoComando() const;
   QString ColunaDeOrdem() const;
 
  private:
   void PorNulosNoFim(ResultadoLeitura& leitura) const;
+  // The statement's column list and the rest from "from" on.
+  QString ListaDeColunas() const;
+  QString ApartirDoFrom() const;
 };

@@ -1,0 +1,82 @@
+// One cursor move of the product dataset (next record) with the record rules hung on it: the stock
+// sum, the automatic post and its apply, the refresh and the lots reload; beside the bare fetch of
+// the product statement, on 1,000, 10,000 and 100,000 supply products with the embedded engine.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+#include "data/dm.h"
+#include "data/regras/regras_componentes.h"
+#include "screen/painel_componentes.h"
+#include "shell/estado_sessao.h"
+#include "shell/respondedor_dialogos.h"
+
+namespace {
+
+QString Base(int produtos) {
+  const QString pasta = QDir::currentPath() + QStringLiteral("/bench-dados");
+  const QString arquivo = pasta + QStringLiteral("/produtos-%1.fdb").arg(produtos);
+  if (QFile::exists(arquivo)) return arquivo;
+  QDir().mkpath(pasta);
+  QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TESSALY_RAIZ "/scripts/criar-base.sh"), QStringLiteral("quilmora"),
+                                             arquivo, QStringLiteral("--produtos"), QString::number(produtos)});
+  return arquivo;
+}
+
+void BM_BuscaDosProdutos(benchmark::State& estado) {
+  ConexaoSQL conexao(QStringLiteral("Bench"), Base(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
+  for (auto _ : estado) {
+    TransacaoFirebird transacao(conexao.Anexo());
+    ComandoFirebird comando(conexao.Anexo(), transacao, kComandoProdutos);
+    comando.Abrir();
+    while (comando.ProximoBruto()) {
+    }
+  }
+}
+
+// The list of keys and versions that a refresh reads in place of the rows.
+void BM_VersoesDosProdutos(benchmark::State& estado) {
+  ConexaoSQL conexao(QStringLiteral("Bench"), Base(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
+  TSQLDataSet sql(conexao, kComandoProdutos);
+  for (auto _ : estado) benchmark::DoNotOptimize(sql.LerVersoes());
+}
+
+void BM_MovimentoDoCursor(benchmark::State& estado) {
+  qputenv("QUILMORA_DB", Base(static_cast<int>(estado.range(0))).toUtf8());
+  EstadoSessao = TEstadoSessao{};
+  EstadoSessao.ColunasLoteInicial = QStringLiteral("DESCRICAO, LOTE, FORNECEDOR");
+  // The generated descriptions are not in the normal form: the once-per-run question is taken as asked.
+  EstadoSessao.PerguntaSubstituicaoFeita = true;
+  TDM dm;
+  TPainelComponentes painel(nullptr);
+  painel.VincularCampos(dm.DS_Componentes);
+  TRegrasComponentes regras(dm, painel, 0);
+  regras.Instalar();
+  dm.Componentes.Open();
+  for (auto _ : estado) {
+    dm.Componentes.Next();
+    if (dm.Componentes.Eof()) {
+      estado.PauseTiming();
+      dm.Componentes.First();
+      estado.ResumeTiming();
+    }
+  }
+  estado.counters["produtos"] = dm.Componentes.RecordCount();
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuscaDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersoesDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovimentoDoCursor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication aplicacao(argc, argv);
+  RespondedorDeDialogos::Instalar(aplicacao);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

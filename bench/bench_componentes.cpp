@@ -32,7 +32,11 @@ ConexaoSQL& Conexao(int produtos) {
   return *c;
 }
 
-std::size_t HeapEmUso() { return mallinfo2().uordblks; }
+// Heap in use, large blocks the allocator maps on their own included.
+std::size_t HeapEmUso() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 // The bytes of a row's values: each text's own length, 8 for numbers and dates with times.
 std::size_t BytesDosDados(ComandoFirebird& comando) {

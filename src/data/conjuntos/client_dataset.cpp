@@ -85,7 +85,7 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
   linhas_.reserve(leitura.linhas.size());
   for (size_t i = 0; i < leitura.linhas.size(); ++i) {
     const VersaoDaLinha versao = i < leitura.versoes.size() ? leitura.versoes[i] : VersaoDaLinha{};
-    linhas_.push_back(Linha{leitura.linhas[i], leitura.linhas[i], Situacao::Inalterado, 0, versao});
+    linhas_.push_back(Linha{std::move(leitura.linhas[i]), nullptr, versao});
   }
   excluidas_.clear();
   comandoLido_ = provider_.DataSet->CommandText;
@@ -123,7 +123,7 @@ bool TClientDataSet::ReleituraIncremental() {
     return BytesDoTexto(definicoes_, a.atual, ordem) < BytesDoTexto(definicoes_, b.atual, ordem);
   };
   for (auto& [versao, compacto] : sql.LerPorChave(faltando, definicoes_)) {
-    Linha nova{compacto, compacto, Situacao::Inalterado, 0, versao};
+    Linha nova{compacto, nullptr, versao};
     mantidas.insert(std::upper_bound(mantidas.begin(), mantidas.end(), nova, antes), std::move(nova));
   }
   linhas_ = std::move(mantidas);
@@ -151,7 +151,7 @@ void TClientDataSet::Open() {
 }
 
 void TClientDataSet::Close() {
-  linhas_.clear();
+  std::vector<Linha>().swap(linhas_);  // a closed dataset holds no rows
   excluidas_.clear();
   cursor_ = -1;
   eof_ = bof_ = true;
@@ -290,7 +290,7 @@ void TClientDataSet::GravarNoCache() {
       throw EDatabaseError(QStringLiteral("O campo '%1' precisa de um valor").arg(definicoes_[i].nome));
   QByteArray compacto = CompactarRegistro(definicoes_, buffer_);
   if (estado_ == EstadoDataSet::Insercao) {
-    linhas_.insert(linhas_.begin() + cursor_, Linha{compacto, QByteArray(), Situacao::Inserido, proximaAlteracao_++});
+    linhas_.insert(linhas_.begin() + cursor_, Linha{compacto, nullptr, {}, proximaAlteracao_++, Situacao::Inserido});
     return;
   }
   Linha& linha = linhas_[cursor_];
@@ -298,6 +298,7 @@ void TClientDataSet::GravarNoCache() {
   if (linha.situacao == Situacao::Inalterado) {
     linha.situacao = Situacao::Modificado;
     linha.ordemAlteracao = proximaAlteracao_++;
+    linha.original = std::make_unique<QByteArray>(linha.atual);
   }
   linha.atual = compacto;
 }
@@ -346,9 +347,9 @@ void TClientDataSet::Delete() {
   }
   if (linhas_.empty()) throw EDatabaseError(QStringLiteral("%1 está vazio: não há registro a excluir").arg(nome_));
   Disparar(BeforeDelete);
-  const Linha linha = linhas_[cursor_];
+  Linha linha = std::move(linhas_[cursor_]);
   linhas_.erase(linhas_.begin() + cursor_);
-  if (linha.situacao != Situacao::Inserido) excluidas_.push_back({linha.original, proximaAlteracao_++});
+  if (linha.situacao != Situacao::Inserido) excluidas_.push_back({linha.Original(), proximaAlteracao_++});
   cursor_ = std::min(cursor_, static_cast<int>(linhas_.size()) - 1);
   eof_ = linhas_.empty();
   modificado_ = false;
@@ -399,7 +400,7 @@ QString TClientDataSet::DescreverRegistro(const QByteArray& compacto) const {
 int TClientDataSet::ApplyUpdates(int maxErros) {
   ExigirAtivo();
   struct Alteracao {
-    std::uint64_t ordem;
+    std::uint32_t ordem;
     int linha;     // index into linhas_, or -1 for a deletion
     int exclusao;  // index into excluidas_
   };
@@ -422,7 +423,7 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
       } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
         provider_.Inserir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
       } else {
-        provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].original),
+        provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].Original()),
                             ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
       }
       aceitas.push_back(a);
@@ -441,7 +442,7 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
     }
     Linha& linha = linhas_[a.linha];
     linha.situacao = Situacao::Inalterado;
-    linha.original = linha.atual;
+    linha.original.reset();
   }
   std::sort(exclusoesAceitas.rbegin(), exclusoesAceitas.rend());
   for (int i : exclusoesAceitas) excluidas_.erase(excluidas_.begin() + i);

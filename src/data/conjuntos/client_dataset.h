@@ -104,14 +104,15 @@ class TClientDataSet : public QObject {
   enum class Situacao : unsigned char { Inalterado, Modificado, Inserido };
   struct Linha {
     QByteArray atual;
-    QByteArray original;  // the row as last read or applied; shares atual's bytes while unchanged
+    std::unique_ptr<QByteArray> original;  // the row as last read, kept only while it is modified
+    VersaoDaLinha versao;                  // of the row on the server, as last read
+    std::uint32_t ordemAlteracao = 0;
     Situacao situacao = Situacao::Inalterado;
-    std::uint64_t ordemAlteracao = 0;
-    VersaoDaLinha versao;  // of the row on the server, as last read
+    const QByteArray& Original() const { return original ? *original : atual; }
   };
   struct Exclusao {
     QByteArray original;
-    std::uint64_t ordemAlteracao;
+    std::uint32_t ordemAlteracao;
   };
 
   void ExigirAtivo() const;
@@ -141,7 +142,7 @@ class TClientDataSet : public QObject {
   bool eof_ = true;
   bool bof_ = true;
   bool modificado_ = false;
-  std::uint64_t proximaAlteracao_ = 1;
+  std::uint32_t proximaAlteracao_ = 1;
   QString comandoLido_;  // the statement the cached rows were read with
 };
 

@@ -281,3 +281,28 @@ TEST_F(LinhaDeComando, ModeThreeEndsWithTheGivenCodeOnTheServerAndTheScreenLocke
   EXPECT_EQ(ValorComoTexto(comando.Linha()[1]), QStringLiteral("PRD777"));
   EXPECT_FALSE(comando.Proximo());
 }
+
+TEST(ValidadeInicial, IsTenYearsAheadWithTheDayClampedToTheMonth) {
+  EXPECT_EQ(TRegrasComponentes::ValidadeInicial(QDate(2024, 2, 29)), QDate(2034, 2, 28));
+  EXPECT_EQ(TRegrasComponentes::ValidadeInicial(QDate(2026, 12, 12)), QDate(2036, 12, 12));
+}
+
+TEST_F(LinhaDeComando, TheManualRulesApplyAndRefreshEveryPostAndDelete) {
+  CriarBase(QStringLiteral("tutorial"), pasta_.filePath(QStringLiteral("Tutorial.bd")), {QStringLiteral("--demo")});
+  Ativar();
+  TClientDataSet& t = DM->Tutorial;
+  t.Open();
+  ASSERT_TRUE(t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("Custo Unitário")));
+  t.Edit();
+  t.FieldByName(QStringLiteral("TEXTO")).SetString(QStringLiteral("Página reescrita"));
+  t.Post();
+  EXPECT_EQ(t.ChangeCount(), 0);
+  t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("Código de Barras"));
+  t.Delete();
+  EXPECT_EQ(t.ChangeCount(), 0);
+  t.Close();
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 4);
+  ASSERT_TRUE(t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("Custo Unitário")));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("Página reescrita"));
+}

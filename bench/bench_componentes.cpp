@@ -8,27 +8,17 @@
 #include <cstring>
 #include <map>
 
+#include "bases_bench.h"
 #include "data/comandos_armazenados.h"
 #include "data/conexao_sql.h"
 #include "data/conjuntos/client_dataset.h"
 
 namespace {
 
-// A generated database per size, kept between runs in the build folder.
-QString Base(int produtos) {
-  const QString pasta = QDir::currentPath() + QStringLiteral("/bench-dados");
-  const QString arquivo = pasta + QStringLiteral("/produtos-%1.fdb").arg(produtos);
-  if (QFile::exists(arquivo)) return arquivo;
-  QDir().mkpath(pasta);
-  QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TESSALY_RAIZ "/scripts/criar-base.sh"), QStringLiteral("quilmora"),
-                                             arquivo, QStringLiteral("--produtos"), QString::number(produtos)});
-  return arquivo;
-}
-
 ConexaoSQL& Conexao(int produtos) {
   static std::map<int, std::unique_ptr<ConexaoSQL>> conexoes;
   auto& c = conexoes[produtos];
-  if (!c) c = std::make_unique<ConexaoSQL>(QStringLiteral("Bench"), Base(produtos), QStringLiteral("WIN1252"));
+  if (!c) c = std::make_unique<ConexaoSQL>(QStringLiteral("Bench"), BaseDeProdutos(produtos), QStringLiteral("WIN1252"));
   return *c;
 }
 

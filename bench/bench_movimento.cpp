@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 
+#include "bases_bench.h"
 #include "data/dm.h"
 #include "data/regras/regras_componentes.h"
 #include "screen/painel_componentes.h"
@@ -15,18 +16,8 @@
 
 namespace {
 
-QString Base(int produtos) {
-  const QString pasta = QDir::currentPath() + QStringLiteral("/bench-dados");
-  const QString arquivo = pasta + QStringLiteral("/produtos-%1.fdb").arg(produtos);
-  if (QFile::exists(arquivo)) return arquivo;
-  QDir().mkpath(pasta);
-  QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TESSALY_RAIZ "/scripts/criar-base.sh"), QStringLiteral("quilmora"),
-                                             arquivo, QStringLiteral("--produtos"), QString::number(produtos)});
-  return arquivo;
-}
-
 void BM_BuscaDosProdutos(benchmark::State& estado) {
-  ConexaoSQL conexao(QStringLiteral("Bench"), Base(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
+  ConexaoSQL conexao(QStringLiteral("Bench"), BaseDeProdutos(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
   for (auto _ : estado) {
     TransacaoFirebird transacao(conexao.Anexo());
     ComandoFirebird comando(conexao.Anexo(), transacao, kComandoProdutos);
@@ -38,13 +29,13 @@ void BM_BuscaDosProdutos(benchmark::State& estado) {
 
 // The list of keys and versions that a refresh reads in place of the rows.
 void BM_VersoesDosProdutos(benchmark::State& estado) {
-  ConexaoSQL conexao(QStringLiteral("Bench"), Base(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
+  ConexaoSQL conexao(QStringLiteral("Bench"), BaseDeProdutos(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
   TSQLDataSet sql(conexao, kComandoProdutos);
   for (auto _ : estado) benchmark::DoNotOptimize(sql.LerVersoes());
 }
 
 void BM_MovimentoDoCursor(benchmark::State& estado) {
-  qputenv("QUILMORA_DB", Base(static_cast<int>(estado.range(0))).toUtf8());
+  qputenv("QUILMORA_DB", BaseDeProdutos(static_cast<int>(estado.range(0))).toUtf8());
   EstadoSessao = TEstadoSessao{};
   EstadoSessao.ColunasLoteInicial = QStringLiteral("DESCRICAO, LOTE, FORNECEDOR");
   // The generated descriptions are not in the normal form: the once-per-run question is taken as asked.

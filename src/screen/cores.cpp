@@ -20,3 +20,17 @@ void PintarFundo(QWidget* widget, CorWindows cor) {
   widget->setPalette(paleta);
   widget->setAutoFillBackground(true);
 }
+
+void Colorir(QWidget* widget, QPalette::ColorRole papel, const QColor& cor) {
+  QPalette paleta = widget->palette();
+  paleta.setColor(QPalette::Active, papel, cor);
+  paleta.setColor(QPalette::Inactive, papel, cor);
+  widget->setPalette(paleta);
+}
+
+QFont FonteTela(const QString& familia, int pixels, bool negrito) {
+  QFont fonte(familia);
+  fonte.setPixelSize(pixels);
+  fonte.setBold(negrito);
+  return fonte;
+}

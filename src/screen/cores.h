@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QPalette>
 
 #include "shell/estado_sessao.h"
 
@@ -11,6 +13,12 @@ QColor CorDeWindows(CorWindows cor);
 
 // Paints the widget's text-entry background (boxes) in the colour.
 void PintarCaixa(QWidget* caixa, CorWindows cor);
+
+// Colours a role of the widget's palette in its enabled states only: disabled, it keeps the system's grey.
+void Colorir(QWidget* widget, QPalette::ColorRole papel, const QColor& cor);
+
+// A font of the suite's screens by family name, size in pixels and weight.
+QFont FonteTela(const QString& familia, int pixels, bool negrito);
 
 // Paints the widget's own background (windows and panels) in the colour.
 void PintarFundo(QWidget* widget, CorWindows cor);

@@ -15,20 +15,7 @@
 
 namespace {
 
-QFont Fonte(int pixels, bool negrito) {
-  QFont fonte(QStringLiteral("MS Sans Serif"));
-  fonte.setPixelSize(pixels);
-  fonte.setBold(negrito);
-  return fonte;
-}
-
-// Colours of the enabled states only: a disabled control keeps the system's grey text.
-void Colorir(QWidget* w, QPalette::ColorRole papel, const QColor& cor) {
-  QPalette paleta = w->palette();
-  paleta.setColor(QPalette::Active, papel, cor);
-  paleta.setColor(QPalette::Inactive, papel, cor);
-  w->setPalette(paleta);
-}
+QFont Fonte(int pixels, bool negrito) { return FonteTela(QStringLiteral("MS Sans Serif"), pixels, negrito); }
 
 // Labels size themselves to their caption, so a substituted font never cuts one short.
 QLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y, int largura, int altura) {

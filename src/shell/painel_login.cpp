@@ -4,21 +4,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "screen/cores.h"
+
 namespace {
 
-QFont Fonte(const char* familia, int pixels, bool negrito) {
-  QFont fonte{QString::fromLatin1(familia)};
-  fonte.setPixelSize(pixels);
-  fonte.setBold(negrito);
-  return fonte;
-}
-
-void Colorir(QWidget* w, QPalette::ColorRole papel, const QColor& cor) {
-  QPalette paleta = w->palette();
-  paleta.setColor(QPalette::Active, papel, cor);
-  paleta.setColor(QPalette::Inactive, papel, cor);
-  w->setPalette(paleta);
-}
+QFont Fonte(const char* familia, int pixels, bool negrito) { return FonteTela(QString::fromLatin1(familia), pixels, negrito); }
 
 }  // namespace
 

@@ -120,6 +120,11 @@ void TPainelComponentes::MontarBarraDeComandos() {
   DBNavigator1->setGeometry(16, 12, 225, 48);
   botgradecomp = Botao(this, QStringLiteral("&Tabela"), 245, 12, 116, 48, fonteBotao, azul);
   BotFecharComp = Botao(this, QStringLiteral("&Sair"), 660, 12, 98, 48, fonteBotao, vermelho);
+  pnlTabProdutos = new QFrame(this);
+  pnlTabProdutos->setObjectName(QStringLiteral("pnlTabProdutos"));
+  pnlTabProdutos->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  pnlTabProdutos->setGeometry(8, 64, 760, 400);
+  pnlTabProdutos->hide();
   const char* const nomes[8] = {"BotFecharComp", "botgradecomp", "BotPesqcomp", "BotAlterar",
                                 "BotInclui",     "BotSalva",     "BotCancela",  "BotApagarComp"};
   const auto botoes = BotoesComando();

@@ -47,6 +47,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   QLineEdit* DBEdit2;
 
   TDBNavigator* DBNavigator1;
+  // The table view's panel, over the boxes while the product table is shown; hidden at start.
+  QFrame* pnlTabProdutos;
   QPushButton* botgradecomp;
   QPushButton* BotPesqcomp;
   QPushButton* BotApagarComp;
@@ -68,7 +70,7 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
 
   // What the record rules read and move on the screen.
   bool PainelVisivel() const override { return isVisible(); }
-  bool TabelaVisivel() const override { return false; }
+  bool TabelaVisivel() const override { return pnlTabProdutos->isVisible(); }
   QString TextoCodigo() const override { return DBEdit50->text(); }
   void CodigoSomenteLeitura() override { DBEdit50->setReadOnly(true); }
   int MarcaTabela() const override { return marcaTabela_; }

@@ -176,18 +176,23 @@ TEST_F(RegrasComponentes, DescriptionsEqualInTheirFirstFortyCharactersAskNothing
   EXPECT_FALSE(EstadoSessao.PerguntaSubstituicaoFeita);
 }
 
-TEST_F(RegrasComponentes, APostNormalisesTheDescriptionBoxTwiceWithTheTableViewHidden) {
+TEST_F(RegrasComponentes, APostNormalisesTheDescriptionBoxOnceWithTheTableViewShownAndTwiceWithItHidden) {
   C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));
-  QStringList mostrados;
-  QObject::connect(janela_->PainelComponentes->DBEdit1, &QLineEdit::textChanged,
-                   [&mostrados](const QString& texto) { mostrados << texto; });
   EstadoSessao.PerguntaSubstituicaoFeita = true;
-  C().Edit();
-  janela_->PainelComponentes->DBEdit1->setText(QStringLiteral("Água"));
-  mostrados.clear();
-  C().Post();
-  ASSERT_GE(mostrados.size(), 2);
-  EXPECT_EQ(mostrados.mid(0, 2), (QStringList{"agua", "Agua"}));
+  QLineEdit* descricao = janela_->PainelComponentes->DBEdit1;
+  for (bool tabela : {true, false}) {
+    janela_->PainelComponentes->pnlTabProdutos->setVisible(tabela);
+    C().Edit();
+    descricao->setText(QStringLiteral("Água"));
+    QStringList mostrados;
+    auto conexao = QObject::connect(descricao, &QLineEdit::textChanged, [&](const QString& texto) { mostrados << texto; });
+    C().Post();
+    QObject::disconnect(conexao);
+    // The box shows the stored value again once the post has ended.
+    ASSERT_FALSE(mostrados.isEmpty());
+    EXPECT_EQ(mostrados.takeLast(), Campo("COMPONENTE").AsString());
+    EXPECT_EQ(mostrados, tabela ? QStringList{"agua"} : (QStringList{"agua", "Agua"})) << tabela;
+  }
 }
 
 TEST_F(RegrasComponentes, AfterAKeyInTheTableViewTheNextPostIsRefusedAndDiscarded) {

@@ -125,7 +125,8 @@ TEST_F(PainelComponentes, TheCostMustBeAtLeastOneTenThousandth) {
     DigitarESair(painel_->DBEdit2, caso.custo);
     EXPECT_EQ(DialogosMostrados(), caso.aceito ? QStringList() : QStringList{mensagem}) << caso.custo.toStdString();
     EXPECT_EQ(painel_->DBEdit2->hasFocus(), !caso.aceito) << caso.custo.toStdString();
-    if (caso.aceito) EXPECT_EQ(Campo("CUSTOUNITR").AsDecimal(), DecimalExato::DeTexto(caso.custo, 8));
+    if (!caso.aceito) continue;
+    EXPECT_EQ(Campo("CUSTOUNITR").AsDecimal(), DecimalExato::DeTexto(caso.custo, 8));
   }
 }
 

@@ -72,8 +72,8 @@ void JanelaDemo::ExecutarSql(const QString& sql) {
 
 void JanelaDemo::Digitar(QWidget* alvo, const QString& texto) {
   for (QChar c : texto) {
-    QKeyEvent pressiona(QEvent::KeyPress, c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown,
-                        Qt::NoModifier, QString(c));
+    const int tecla = c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+    QKeyEvent pressiona(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c));
     QKeyEvent solta(QEvent::KeyRelease, pressiona.key(), Qt::NoModifier, QString(c));
     QApplication::sendEvent(alvo, &pressiona);
     QApplication::sendEvent(alvo, &solta);

@@ -16,9 +16,7 @@ class RegrasComponentes : public JanelaDemo {
  protected:
   void SetUp() override {
     JanelaDemo::SetUp();
-    Ativar();
-    Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
-    ASSERT_FALSE(janela_->PainelLogin->isVisible());
+    AtivarEEntrar(QStringLiteral("maria"), QStringLiteral("1234"));
     EstadoSessao.CnpjEstacao = QStringLiteral("12345678000195");
     DialogosMostrados();
   }

@@ -16,9 +16,7 @@ class PainelComponentes : public JanelaDemo {
  protected:
   void SetUp() override {
     JanelaDemo::SetUp();
-    Ativar();
-    Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
-    ASSERT_FALSE(janela_->PainelLogin->isVisible());
+    AtivarEEntrar(QStringLiteral("maria"), QStringLiteral("1234"));
     painel_ = janela_->PainelComponentes;
     painel_->LiberarCampos();
     DialogosMostrados();

@@ -1,8 +1,6 @@
 // The main window's creation, first activation (field colours, locked screen) and closing.
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "data/dm.h"
@@ -11,56 +9,23 @@
 #include "shell/estado_sessao.h"
 #include "shell/form_morvane.h"
 #include "support/arquivos.h"
+#include "support/janela_demo.h"
 #include "support/principal.h"
 
 namespace {
 
 QColor CorDaCaixa(QWidget* caixa) { return caixa->palette().color(QPalette::Base); }
 
-class JanelaPrincipal : public ::testing::Test {
+class JanelaPrincipal : public JanelaDemo {
  protected:
-  static void SetUpTestSuite() {
-    base_ = new QTemporaryDir;
-    CriarBase(QStringLiteral("quilmora"), BancoDemo(), {QStringLiteral("--demo")});
-  }
-  static void TearDownTestSuite() { delete base_; }
-  static QString BancoDemo() { return base_->filePath(QStringLiteral("demo.fdb")); }
-
-  void SetUp() override {
-    EstadoSessao = TEstadoSessao{};
-    qputenv("QUILMORA_ROOT", pasta_.path().toUtf8());
-    qputenv("QUILMORA_DB", BancoDemo().toUtf8());
-    DM = new TDM;
-    EscreverArquivo(PastaDoExecutavel() + QStringLiteral("QUILMORA.INI"),
-                    LinhaIni(QStringLiteral("COR DE FUNDO DAS TELAS"), QStringLiteral("12632256")));
-    DialogosMostrados();
-  }
-  void TearDown() override {
-    delete DM;
-    DM = nullptr;
-    qunsetenv("QUILMORA_ROOT");
-    qunsetenv("QUILMORA_DB");
-  }
-
   QString ArquivoDeCores() const { return pasta_.filePath(QStringLiteral("CorCampos.txt")); }
 
-  // Creates and shows the window and waits for the end of its first activation.
-  std::unique_ptr<TFormMorvane> Ativar(const QStringList& argumentos = {}) {
-    auto janela = std::make_unique<TFormMorvane>();
-    janela->ArgumentosLinhaDeComando = argumentos;
-    QSignalSpy fim(janela.get(), &TFormMorvane::AtivacaoTerminada);
-    janela->show();
-    EXPECT_TRUE(fim.wait(10000));
-    janela->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get()));
-    return janela;
+  // Creates and shows the window, waits for the end of its first activation and hands it over.
+  TFormMorvane* Ativar(const QStringList& argumentos = {}) {
+    JanelaDemo::Ativar(argumentos);
+    return janela_.get();
   }
-
-  static QTemporaryDir* base_;
-  QTemporaryDir pasta_;
 };
-
-QTemporaryDir* JanelaPrincipal::base_ = nullptr;
 
 TEST_F(JanelaPrincipal, CreationSizesTheWindowAndPaintsItInTheSiteColour) {
   TFormMorvane janela;

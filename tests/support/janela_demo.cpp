@@ -44,6 +44,12 @@ void JanelaDemo::Ativar(const QStringList& argumentos) {
   Processar();
 }
 
+void JanelaDemo::AtivarEEntrar(const QString& nome, const QString& senha) {
+  Ativar();
+  Entrar(nome, senha);
+  ASSERT_FALSE(janela_->PainelLogin->isVisible());
+}
+
 void JanelaDemo::Entrar(const QString& nome, const QString& senha) {
   TPainelLogin* login = janela_->PainelLogin;
   Processar();

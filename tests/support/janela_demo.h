@@ -15,6 +15,8 @@ class JanelaDemo : public ::testing::Test {
 
   // Creates, shows and activates the window; waits for the end of its first activation.
   void Ativar(const QStringList& argumentos = {});
+  // Activates the window and signs in; fails the test when the login panel stays.
+  void AtivarEEntrar(const QString& nome, const QString& senha);
   // Types the name and password into the login panel and presses Enter in the password box.
   void Entrar(const QString& nome, const QString& senha);
   // Runs pending events (deferred focus moves, answered message boxes) and gives the window back

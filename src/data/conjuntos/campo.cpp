@@ -177,37 +177,20 @@ QString TCampo::AsString() const {
   return ValorComoTexto(v);
 }
 
-double TCampo::AsFloat() const {
+// The current value converted to another type; the type's empty value when null.
+template <typename T>
+T TCampo::ComoTipo(TipoCampo tipo) const {
   const ValorCampo v = Valor();
-  if (EhNulo(v)) return 0;
-  DefinicaoCampo flutuante = def_;
-  flutuante.tipo = TipoCampo::Flutuante;
-  return std::get<double>(ConverterParaCampo(flutuante, v));
+  if (EhNulo(v)) return T{};
+  DefinicaoCampo convertida = def_;
+  convertida.tipo = tipo;
+  return std::get<T>(ConverterParaCampo(convertida, v));
 }
 
-int TCampo::AsInteger() const {
-  const ValorCampo v = Valor();
-  if (EhNulo(v)) return 0;
-  DefinicaoCampo inteiro = def_;
-  inteiro.tipo = TipoCampo::Inteiro;
-  return static_cast<int>(std::get<std::int64_t>(ConverterParaCampo(inteiro, v)));
-}
-
-QDate TCampo::AsDate() const {
-  const ValorCampo v = Valor();
-  if (EhNulo(v)) return {};
-  DefinicaoCampo data = def_;
-  data.tipo = TipoCampo::Data;
-  return std::get<QDate>(ConverterParaCampo(data, v));
-}
-
-QDateTime TCampo::AsDateTime() const {
-  const ValorCampo v = Valor();
-  if (EhNulo(v)) return {};
-  DefinicaoCampo dataHora = def_;
-  dataHora.tipo = TipoCampo::DataHora;
-  return std::get<QDateTime>(ConverterParaCampo(dataHora, v));
-}
+double TCampo::AsFloat() const { return ComoTipo<double>(TipoCampo::Flutuante); }
+int TCampo::AsInteger() const { return static_cast<int>(ComoTipo<std::int64_t>(TipoCampo::Inteiro)); }
+QDate TCampo::AsDate() const { return ComoTipo<QDate>(TipoCampo::Data); }
+QDateTime TCampo::AsDateTime() const { return ComoTipo<QDateTime>(TipoCampo::DataHora); }
 
 DecimalExato TCampo::AsDecimal() const {
   const ValorCampo v = Valor();

@@ -57,6 +57,9 @@ class TCampo {
   void SetValor(const ValorCampo& valor);
 
  private:
+  template <typename T>
+  T ComoTipo(TipoCampo tipo) const;
+
   TClientDataSet& dataset_;
   int indice_;
   DefinicaoCampo def_;

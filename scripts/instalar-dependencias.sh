@@ -9,6 +9,7 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libcurl4-openssl-dev libcapstone-dev libdw-dev libelf-dev
   python3 procps iproute2
+  xvfb openbox xdotool x11-utils xclip
 )
 
 faltando=()

@@ -6,12 +6,12 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "controle_ativo.h"
 #include "cores.h"
+#include "teclas_retidas.h"
 #include "vinculo_campo.h"
 #include "data/dm.h"
-#include "data/texto_normal.h"
 #include "shell/estado_sessao.h"
-#include "shell/mensagens.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ TDBNavigator::TDBNavigator(QWidget* pai) : QWidget(pai) {
   }
 }
 
-TPainelComponentes::TPainelComponentes(QWidget* pai) : QFrame(pai) {
+TPainelComponentes::TPainelComponentes(QWidget* pai)
+    : QFrame(pai), controle_(new ControleAtivo(this)), teclas_(new TeclasRetidas(this)) {
   setObjectName(QStringLiteral("PainelComponentes"));
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   MontarRotulos();
@@ -97,9 +98,12 @@ void TPainelComponentes::MontarCaixas() {
   for (int i = 0; i < 7; ++i) {
     caixas[i]->setObjectName(QLatin1String(nomes[i]));
     caixas[i]->installEventFilter(this);
+    controle_->Observar(caixas[i]);
     if (i > 0) QWidget::setTabOrder(caixas[i - 1], caixas[i]);
   }
   DBCBUnid->lineEdit()->installEventFilter(this);
+  controle_->AoSair = [this](QWidget* caixa) { AoSair(caixa); };
+  controle_->AoEntrar = [this](QWidget* caixa) { AoEntrar(caixa); };
 }
 
 void TPainelComponentes::MontarBarraDeComandos() {
@@ -152,7 +156,14 @@ void TPainelComponentes::TravarCampos() {
   for (QWidget* caixa : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(DBEdit2),
                          static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit90),
                          static_cast<QWidget*>(DBCBUnid), static_cast<QWidget*>(dbedtDCB)})
-    caixa->setEnabled(false);
+    Desabilitar(caixa);
+}
+
+// A disabled box that held the focus leaves it to the window itself, as the suite's screens do;
+// Qt would hand it on to the next control and run that control's rules.
+void TPainelComponentes::Desabilitar(QWidget* caixa) {
+  controle_->Liberar(caixa);
+  caixa->setEnabled(false);
 }
 
 void TPainelComponentes::LiberarCampos() {
@@ -161,6 +172,14 @@ void TPainelComponentes::LiberarCampos() {
 
 void TPainelComponentes::PintarCaixasNormais() {
   for (QWidget* caixa : CaixasProduto()) PintarCaixa(caixa, EstadoSessao.CorCampoNormal);
+}
+
+QWidget* TPainelComponentes::CaixaAtiva() const { return controle_->Atual(); }
+
+// A box has the focus colour exactly while it is the window's active control.
+void TPainelComponentes::PintarCores() {
+  for (QWidget* caixa : CaixasProduto())
+    PintarCaixa(caixa, caixa == controle_->Atual() ? EstadoSessao.CorCampoFoco : EstadoSessao.CorCampoNormal);
 }
 
 void TPainelComponentes::VincularCampos(TDataSource& fonte) {
@@ -222,48 +241,39 @@ void TPainelComponentes::ProximaCaixa() {
   QApplication::sendEvent(foco, &tab);
 }
 
-// Focus moves asked by a rule wait until the focus change under way has ended.
-void TPainelComponentes::MoverFocoDepois(QWidget* caixa) {
-  QTimer::singleShot(0, caixa, [caixa] { caixa->setFocus(Qt::OtherFocusReason); });
-}
+void TPainelComponentes::MoverFocoDepois(QWidget* caixa) { controle_->MoverPara(caixa); }
 
 bool TPainelComponentes::eventFilter(QObject* objeto, QEvent* evento) {
+  if (evento->type() != QEvent::KeyPress || vinculos_.empty()) return false;
   QWidget* caixa = qobject_cast<QWidget*>(objeto);
   if (caixa && caixa == DBCBUnid->lineEdit()) caixa = DBCBUnid;
-  if (!caixa || vinculos_.empty()) return false;
-  switch (evento->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-      // Window activation (a message box, another program) is not a move between boxes.
-      const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
-      if (razao == Qt::ActiveWindowFocusReason || razao == Qt::PopupFocusReason) return false;
-      if (objeto == DBCBUnid->lineEdit()) return false;  // the combo box itself carries the focus
-      if (evento->type() == QEvent::FocusIn)
-        AoEntrar(caixa);
-      else
-        AoSair(caixa);
-      return false;
-    }
-    case QEvent::KeyPress:
-      return AoTeclar(caixa, static_cast<QKeyEvent*>(evento));
-    default:
-      return false;
+  if (!caixa) return false;
+  return AoTeclar(caixa, static_cast<QKeyEvent*>(evento));
+}
+
+// Leaving writes what was typed before the box's own rule runs; a refused value keeps the focus in
+// the box and its rule does not run.
+void TPainelComponentes::AoSair(QWidget* caixa) {
+  if (!vinculos_.empty() && !vinculos_.at(caixa)->Sair()) {
+    MoverFocoDepois(caixa);
+  } else if (caixa == dbedtDCB) {
+    dbedtDCBExit();
+  } else if (caixa == DBEdit1) {
+    DBEdit1Exit();
+  } else if (caixa == DBCBUnid) {
+    DBCBUnidExit();
+  } else if (caixa == DBEdit2) {
+    DBEdit2Exit();
   }
+  PintarCores();
 }
 
 void TPainelComponentes::AoEntrar(QWidget* caixa) {
+  if (!vinculos_.empty()) vinculos_.at(caixa)->Entrar();
+  PintarCores();
   if (caixa == DBEdit50) return DBEdit50Enter();
   if (caixa == DBEdit1) return DBEdit1Enter();
   if (caixa == DBEdit2) return DBEdit2Enter();
-  PintarCaixa(caixa, EstadoSessao.CorCampoFoco);
-}
-
-void TPainelComponentes::AoSair(QWidget* caixa) {
-  if (caixa == dbedtDCB) return dbedtDCBExit();
-  if (caixa == DBEdit1) return DBEdit1Exit();
-  if (caixa == DBCBUnid) return DBCBUnidExit();
-  if (caixa == DBEdit2) return DBEdit2Exit();
-  PintarCaixa(caixa, EstadoSessao.CorCampoNormal);
 }
 
 bool TPainelComponentes::AoTeclar(QWidget* caixa, QKeyEvent* evento) {
@@ -284,192 +294,19 @@ bool TPainelComponentes::AoTeclar(QWidget* caixa, QKeyEvent* evento) {
   return false;
 }
 
-bool TPainelComponentes::dbedtDCBKeyDown(int tecla) {
-  const bool codigoExclusao = Edit1 && !Edit1->text().isEmpty();
-  if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-    if (!codigoExclusao) LiberarCampos();
-    if (DBEdit1->isEnabled() || !codigoExclusao) {
-      ProximaCaixa();
-      return true;
-    }
-    MostrarMensagem(QStringLiteral("Para alterar os dados deste registro, primeiro\r"
-                                   "dê um clique no sexto botão do Navegador para\r"
-                                   "colocar o arquivo em modo de edição."));
-    return false;
-  }
-  if (tecla != Qt::Key_Escape) return false;
-  if (DBEdit1->text().isEmpty() && DBEdit50->text().isEmpty()) {
-    const bool cancelar = PerguntarSimNao(QStringLiteral("Os campos \"Código\" e \"Descrição\" estão em branco,\r"
-                                                         "Deseja cancelar esse registro?"));
-    if (cancelar) {
-      DM->Componentes.Edit();
-      DM->Componentes.Delete();
-    } else {
-      MoverFocoDepois(dbedtDCB);
-    }
-  }
-  return true;
-}
-
-void TPainelComponentes::dbedtDCBExit() {
-  PintarCaixa(dbedtDCB, EstadoSessao.CorCampoNormal);
-  EstadoSessao.PularChecagemUnidade = false;
-  TClientDataSet& c = DM->Componentes;
-  if (!c.Active() || (c.IsEmpty() && c.State() != EstadoDataSet::Insercao)) return;
-  if (!dbedtDCB->text().isEmpty() && DBEdit50->text().isEmpty()) {
-    c.Edit();
-    c.FieldByName(QStringLiteral("DCB")).SetString(dbedtDCB->text());
-    c.FieldByName(QStringLiteral("CODIGO")).SetString(dbedtDCB->text());
-    return;
-  }
-  if (DBEdit50->text().isEmpty()) {
-    c.Edit();
-    c.FieldByName(QStringLiteral("CODIGO")).SetString(CodigoLivre(ProximoCodigoSuprimento()));
-  }
-}
-
-// The first number after `ultimo` that no product of the suite has as its code.
-QString TPainelComponentes::CodigoLivre(int ultimo) {
-  TSQLQuery& consulta = DM->SQLQuery1;
-  consulta.SQL = QStringLiteral("select count(*) as EXISTE from COMPONEN where CODIGO = ?");
-  for (int numero = ultimo + 1;; ++numero) {
-    const QString codigo = QString::number(numero);
-    consulta.Open({ValorCampo(codigo)});
-    const bool emUso = ValorComoTexto(consulta.Coluna(QStringLiteral("EXISTE"))) != QLatin1String("0");
-    consulta.Close();
-    if (!emUso) return codigo;
-  }
-}
-
-int TPainelComponentes::ProximoCodigoSuprimento() {
-  TSQLQuery& consulta = DM->SQLQuery1;
-  consulta.Close();
-  consulta.SQL = QStringLiteral("select Max(CODIGO) as UltCod from Componen where (GRUPO <> 'SUP') and (char_length(CODIGO) < 8)");
-  int numero = 0;
-  try {
-    consulta.Open();
-    bool ok = false;
-    numero = ValorComoTexto(consulta.Coluna(QStringLiteral("UltCod"))).toInt(&ok);
-    if (!ok) numero = 0;
-  } catch (const std::exception&) {
-    numero = 0;  // the code query failing gives 0, without a message
-  }
-  consulta.Close();
-  return numero;
-}
-
-void TPainelComponentes::DBEdit50Enter() {
-  PintarCaixa(DBEdit50, EstadoSessao.CorCampoFoco);
-  DBEdit1->setEnabled(true);
-  MoverFocoDepois(DBEdit1);
-}
-
-void TPainelComponentes::DBEdit1Enter() {
-  PintarCaixa(DBEdit1, EstadoSessao.CorCampoFoco);
-  if (dbedtDCB->text().isEmpty()) {
-    MostrarMensagem(QStringLiteral("Favor digitar o Código do Produto"));
-    dbedtDCB->setReadOnly(false);
-    dbedtDCB->setEnabled(true);
-    MoverFocoDepois(dbedtDCB);
-    return;
-  }
-  EstadoSessao.FecharAoSairDescricao = false;
-  DM->Componentes.Edit();
-  const QString normal = NormalizarNome(DBEdit1->text());
-  if (normal != DBEdit1->text()) {
-    DBEdit1->setText(normal);
-    vinculos_.at(DBEdit1)->MarcarDigitado();
-  }
-  // Selected once the box's own focus handling has run, which would otherwise move the cursor.
-  QTimer::singleShot(0, DBEdit1, [caixa = DBEdit1] { caixa->selectAll(); });
-}
-
-void TPainelComponentes::DBEdit1Exit() {
-  PintarCaixa(DBEdit1, EstadoSessao.CorCampoNormal);
-  if (EstadoSessao.FecharAoSairDescricao) {
-    QTimer::singleShot(0, window(), [janela = window()] { janela->close(); });
-    return;
-  }
-  const QString normal = NormalizarNome(DBEdit1->text());
-  if (normal == DBEdit1->text()) return;
-  DBEdit1->setText(normal);
-  vinculos_.at(DBEdit1)->MarcarDigitado();
-}
-
-bool TPainelComponentes::DBEdit1KeyPress(QKeyEvent* evento) {
-  if (evento->text() == QLatin1String("'")) {
-    MostrarMensagem(QStringLiteral("Favor não utilizar apóstrofos na descrição do produto"));
-    return true;
-  }
-  if (evento->key() == Qt::Key_Escape) EstadoSessao.FecharAoSairDescricao = true;
-  return false;
-}
-
-void TPainelComponentes::DBCBUnidExit() {
-  PintarCaixa(DBCBUnid, EstadoSessao.CorCampoNormal);
-  if (EstadoSessao.PularChecagemUnidade) {
-    EstadoSessao.PularChecagemUnidade = false;
-    return;
-  }
-  const QString unidade = DBCBUnid->currentText().toLower();
-  TClientDataSet& unidades = DM->Unidades;
-  unidades.Open();
-  if (!unidades.Locate(QStringLiteral("UNIDADE"), unidade)) {
-    unidades.Close();
-    MostrarMensagem(QStringLiteral("Unidade não especificada na Tabela de Unidades."));
-    MoverFocoDepois(DBCBUnid);
-    return;
-  }
-  DBCBUnid->setEditText(unidade);
-  TClientDataSet& c = DM->Componentes;
-  c.Edit();
-  vinculos_.at(DBCBUnid)->Restaurar();
-  c.FieldByName(QStringLiteral("Unid")).SetString(unidade);
-  c.FieldByName(QStringLiteral("Unid_Venda")).SetString(unidade);
-  unidades.Close();
-  if (DBEdit25->isEnabled() && DBEdit25->isVisible()) MoverFocoDepois(DBEdit25);
-  EstadoSessao.PularChecagemUnidade = false;
-}
-
-void TPainelComponentes::DBEdit2Enter() {
-  if (!EstadoSessao.AcessoCusto) {
-    MoverFocoDepois(dbedtDCB);
-    return;
-  }
-  PintarCaixa(DBEdit2, EstadoSessao.CorCampoFoco);
-}
-
-void TPainelComponentes::DBEdit2Exit() {
-  if (!EstadoSessao.AcessoCusto) {
-    MoverFocoDepois(dbedtDCB);
-    return;
-  }
-  PintarCaixa(DBEdit2, EstadoSessao.CorCampoNormal);
-  // What was typed is the field's value from here on, as the post would take it.
-  vinculos_.at(DBEdit2)->Gravar();
-  const DecimalExato custo = DM->Componentes.FieldByName(QStringLiteral("CUSTOUNITR")).AsDecimal();
-  if (custo.ComCasas(8).unidades() < 10000) {
-    MostrarMensagem(QStringLiteral("Atenção: O campo \"Custo Unitário\" não pode ser menor que R$ 0,0001. Favor Corrigir!!!"));
-    MoverFocoDepois(DBEdit2);
-    return;
-  }
-  EstadoSessao.PularChecagemUnidade = false;
-}
-
-void TPainelComponentes::DescricaoGravavel() {
-  if (DBEdit1->isEnabled() && DBEdit1->isVisible()) DBEdit1->setReadOnly(false);
-}
-
-void TPainelComponentes::FocarDescricao(bool habilitar) {
-  if (habilitar && !(DBEdit1->isEnabled() && DBEdit1->isVisible())) DBEdit1->setEnabled(true);
-  DBEdit1->setFocus(Qt::OtherFocusReason);
-}
-
-// The wait runs on a timer, so the screen goes on answering meanwhile.
+// The wait runs on a timer, so the screen goes on drawing meanwhile; the keys typed during it are
+// held and reach the bar-code box once it has the focus, its generated text selected so that
+// typing replaces it.
 void TPainelComponentes::PrepararCodigoDeBarras(int esperaMs) {
   dbedtDCB->setEnabled(true);
   dbedtDCB->setReadOnly(false);
-  QTimer::singleShot(esperaMs, dbedtDCB, [caixa = dbedtDCB] {
-    if (caixa->isEnabled() && caixa->isVisible()) caixa->setFocus(Qt::OtherFocusReason);
+  teclas_->Reter();
+  QTimer::singleShot(esperaMs, this, [this] {
+    if (dbedtDCB->isEnabled() && dbedtDCB->isVisible()) {
+      dbedtDCB->setFocus(Qt::OtherFocusReason);
+      controle_->Sincronizar();
+      dbedtDCB->selectAll();
+    }
+    teclas_->Entregar();
   });
 }

@@ -14,7 +14,10 @@
 
 class QKeyEvent;
 
+class ControleAtivo;
 class TDataSource;
+class TeclasRetidas;
+class VinculoDeCampo;
 
 // The navigator bar over the product dataset: first, prior, next, last, insert, edit, post, cancel,
 // refresh.
@@ -83,6 +86,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
 
   // Paints every product box in the colour a box without the focus has.
   void PintarCaixasNormais();
+  // The product box that is the window's active control, or null.
+  QWidget* CaixaAtiva() const;
 
   // Binds the seven boxes to the product fields of the data source (once), and the navigator bar
   // to its dataset.
@@ -122,7 +127,11 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
 
   void AtualizarNavegador();
   void ProximaCaixa();
+  // A focus move asked by a rule: it lands once the current event has ended.
   void MoverFocoDepois(QWidget* caixa);
+  // Disables a box without handing the focus on to the next control.
+  void Desabilitar(QWidget* caixa);
+  void PintarCores();
   void AoEntrar(QWidget* caixa);
   void AoSair(QWidget* caixa);
   bool AoTeclar(QWidget* caixa, QKeyEvent* evento);
@@ -130,5 +139,7 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   bool vinculado_ = false;
   int marcaTabela_ = 0;  // the code box's integer marker: 1 after a key pressed in the table view
   TDataSource* fonte_ = nullptr;
-  std::map<QWidget*, class VinculoDeCampo*> vinculos_;
+  std::map<QWidget*, VinculoDeCampo*> vinculos_;
+  ControleAtivo* controle_;
+  TeclasRetidas* teclas_;
 };

@@ -132,6 +132,9 @@ TEST_F(PainelComponentes, TheDescriptionRefusesApostrophesAndIsNormalisedOnEntry
   DigitarESair(painel_->DBEdit1, QStringLiteral("ÁGUA D'AGUA"));
   EXPECT_EQ(DialogosMostrados(), QStringList{QStringLiteral("Favor não utilizar apóstrofos na descrição do produto")});
   EXPECT_EQ(painel_->DBEdit1->text(), QStringLiteral("agua dagua"));
+  // Leaving the unit box sends the focus to the minimum stock; the description is entered from there.
+  painel_->DBEdit25->setFocus();
+  Processar();
   painel_->DBEdit1->setFocus();
   Processar();
   EXPECT_EQ(painel_->DBEdit1->text(), QStringLiteral("Agua dagua"));

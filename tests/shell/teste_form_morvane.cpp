@@ -57,6 +57,7 @@ TEST_F(JanelaPrincipal, ColoursFromTheFileAndTheFocusedBox) {
   painel->LiberarCampos();
   painel->DBEdit50->setFocus();
   EXPECT_EQ(CorDaCaixa(painel->DBEdit50), QColor(Qt::green));
+  QCoreApplication::processEvents();  // the code box hands the focus on to the description
   painel->dbedtDCB->setFocus();
   EXPECT_EQ(CorDaCaixa(painel->dbedtDCB), QColor(Qt::green));
   EXPECT_EQ(CorDaCaixa(painel->DBEdit50), QColor(Qt::red));

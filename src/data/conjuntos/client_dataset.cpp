@@ -468,7 +468,7 @@ void TClientDataSet::DefinirValorAtual(int indice, const ValorCampo& valor) {
                              .arg(nome_, definicoes_.at(indice).nome));
   buffer_.at(indice) = ConverterParaCampo(definicoes_[indice], valor);
   modificado_ = true;
-  emit RegistroMudou();
+  emit CampoMudou(indice);
 }
 
 void MostrarLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas) {

@@ -95,8 +95,10 @@ class TClientDataSet : public QObject {
 
  signals:
   void EstadoMudou();
-  // The current record changed: moved, re-read, or one of its fields written.
+  // The current record is another one, or was re-read, posted or had its changes discarded.
   void RegistroMudou();
+  // One field of the current record was written.
+  void CampoMudou(int indice);
   // A post begins: bound controls write what was typed into the fields.
   void AtualizandoRegistro();
 

@@ -3,6 +3,7 @@
 
 TDataSource::TDataSource(TClientDataSet& dataset, QObject* pai) : QObject(pai), DataSet(&dataset) {
   connect(&dataset, &TClientDataSet::RegistroMudou, this, &TDataSource::DadosMudaram);
+  connect(&dataset, &TClientDataSet::CampoMudou, this, &TDataSource::CampoMudou);
   connect(&dataset, &TClientDataSet::EstadoMudou, this, &TDataSource::EstadoMudou);
   connect(&dataset, &TClientDataSet::AtualizandoRegistro, this, &TDataSource::AtualizarRegistro);
 }

@@ -13,7 +13,10 @@ class TDataSource : public QObject {
   TClientDataSet* DataSet;
 
  signals:
+  // The current record is another one, or was re-read, posted or had its changes discarded.
   void DadosMudaram();
+  // One field of the current record was written.
+  void CampoMudou(int indice);
   void EstadoMudou();
   // A post begins: controls write what was typed into their fields.
   void AtualizarRegistro();

@@ -1,0 +1,48 @@
+// The window's active control among a set of boxes: the box the window's own focus is in, whether or
+// not the window is active at the moment. Leaving and entering follow its changes rather than Qt's
+// focus events, so a dialog that opens and closes (the window losing and regaining activation) is no
+// move, and a move made while the window was inactive is seen when the window is active again.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+class ControleAtivo : public QObject {
+ public:
+  explicit ControleAtivo(QWidget* painel);
+
+  void Observar(QWidget* caixa);
+  QWidget* Atual() const { return atual_; }
+
+  // Run when a box stops being the active control, and when one becomes it.
+  std::function<void(QWidget*)> AoSair;
+  std::function<void(QWidget*)> AoEntrar;
+
+  // Moves the focus to the box once the current event has ended and selects its text. Asked while a
+  // box is being left, the move replaces the entry of the control the focus was on its way to.
+  void MoverPara(QWidget* caixa);
+  // Takes the focus off the box, to the window itself, so that disabling the box does not hand the
+  // focus on to the next control (and run its rules) as Qt otherwise would.
+  void Liberar(QWidget* caixa);
+
+  // Compares the window's focus with the active control and runs the leaving and entering.
+  void Sincronizar();
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+ private:
+  QWidget* CaixaDe(QWidget* foco) const;
+  QWidget* CaixaComFoco() const;
+
+  QWidget* painel_;
+  std::vector<QWidget*> caixas_;
+  QPointer<QWidget> atual_;
+  QPointer<QWidget> destino_;  // where a move asked by a leaving rule goes
+  bool sincronizando_ = false;
+  bool pendente_ = false;
+};

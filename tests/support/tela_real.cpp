@@ -1,0 +1,218 @@
+// Driving the real program through the X server: every key and click goes through xdotool's XTEST
+// input, as a keyboard and a mouse would, and the window manager moves the focus between windows.
+#include "tela_real.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QThread>
+
+namespace {
+
+const QString kTituloPrincipal = QStringLiteral("^Cadastro de Produtos e Suprimentos de Uso Interno");
+const QString kTituloDialogo = QStringLiteral("^MORVANE - Cadastro de Produtos de Revenda$");
+
+QString Rodar(const QString& programa, const QStringList& argumentos, const QProcessEnvironment& ambiente,
+              int limiteMs, int* codigo = nullptr) {
+  QProcess processo;
+  processo.setProcessEnvironment(ambiente);
+  processo.start(programa, argumentos);
+  if (!processo.waitForFinished(limiteMs)) {
+    processo.kill();
+    processo.waitForFinished();
+  }
+  if (codigo) *codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+  return QString::fromUtf8(processo.readAllStandardOutput()).trimmed();
+}
+
+// User and system time the process has used, in clock ticks.
+qint64 TempoDeCpu(qint64 pid) {
+  QFile arquivo(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!arquivo.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray linha = arquivo.readAll();
+  const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+  return campos.size() > 12 ? campos[11].toLongLong() + campos[12].toLongLong() : -1;
+}
+
+}  // namespace
+
+AreaDeTrabalho::AreaDeTrabalho(const QString& pasta) : pasta_(pasta) {
+  int codigo = -1;
+  tela_ = Rodar(QStringLiteral("bash"),
+                {QStringLiteral(TESSALY_RAIZ "/scripts/area-de-trabalho-teste.sh"), QStringLiteral("iniciar"), pasta_},
+                QProcessEnvironment::systemEnvironment(), 30000, &codigo);
+  if (codigo != 0) tela_.clear();
+}
+
+AreaDeTrabalho::~AreaDeTrabalho() {
+  Rodar(QStringLiteral("bash"),
+        {QStringLiteral(TESSALY_RAIZ "/scripts/area-de-trabalho-teste.sh"), QStringLiteral("parar"), pasta_},
+        QProcessEnvironment::systemEnvironment(), 30000);
+}
+
+ProgramaNaTela::ProgramaNaTela(const QString& tela, const QString& pasta, const QString& pastaQuilmora)
+    : tela_(tela), pasta_(pasta), pastaQuilmora_(pastaQuilmora) {
+  QDir().mkpath(pasta_);
+  const QString destino = pasta_ + QStringLiteral("/tessaly");
+  QFile::remove(destino);
+  EXPECT_TRUE(QFile::copy(QStringLiteral(TESSALY_EXECUTAVEL), destino));
+}
+
+ProgramaNaTela::~ProgramaNaTela() { Encerrar(); }
+
+QString ProgramaNaTela::Xdotool(const QStringList& argumentos, int limiteMs) {
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  return Rodar(QStringLiteral("xdotool"), argumentos, ambiente, limiteMs);
+}
+
+bool ProgramaNaTela::Iniciar(const QStringList& argumentos) {
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.remove(QStringLiteral("QUILMORA_DB"));
+  ambiente.remove(QStringLiteral("TESSALY_DIALOGOS_AUTOMATICOS"));
+  ambiente.remove(QStringLiteral("TESSALY_CAPTURA_TELA"));
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  ambiente.insert(QStringLiteral("QUILMORA_ROOT"), pastaQuilmora_);
+  linhas_.clear();
+  lidas_ = 0;
+  restante_.clear();
+  processo_.setProcessEnvironment(ambiente);
+  processo_.setWorkingDirectory(pasta_);
+  processo_.start(pasta_ + QStringLiteral("/tessaly"), argumentos);
+  if (!processo_.waitForStarted(10000)) return false;
+
+  QElapsedTimer relogio;
+  relogio.start();
+  while (janela_.isEmpty() && relogio.elapsed() < 30000 && Rodando()) {
+    janela_ = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kTituloPrincipal})
+                  .section(QLatin1Char('\n'), 0, 0);
+    if (janela_.isEmpty()) QThread::msleep(50);
+  }
+  if (janela_.isEmpty()) return false;
+  QProcessEnvironment x = QProcessEnvironment::systemEnvironment();
+  x.insert(QStringLiteral("DISPLAY"), tela_);
+  const QString info = Rodar(QStringLiteral("xwininfo"), {QStringLiteral("-id"), janela_}, x, 10000);
+  const auto coordenada = [&info](const char* rotulo) {
+    return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(rotulo))).match(info).captured(1).toInt();
+  };
+  origem_ = QPoint(coordenada("Absolute upper-left X"), coordenada("Absolute upper-left Y"));
+  Aguardar();
+  return Rodando();
+}
+
+void ProgramaNaTela::Encerrar() {
+  if (processo_.state() == QProcess::NotRunning) return;
+  processo_.kill();
+  processo_.waitForFinished(10000);
+  LerSaida();
+}
+
+bool ProgramaNaTela::Rodando() const { return processo_.state() == QProcess::Running; }
+
+void ProgramaNaTela::LerSaida() {
+  restante_ += QString::fromUtf8(processo_.readAllStandardError());
+  qsizetype fim;
+  while ((fim = restante_.indexOf(QLatin1Char('\n'))) >= 0) {
+    linhas_ << restante_.left(fim);
+    restante_.remove(0, fim + 1);
+  }
+}
+
+// Idle: no processor time used over a short stretch, after the X server has had time to deliver.
+void ProgramaNaTela::Aguardar() {
+  QThread::msleep(60);
+  QElapsedTimer relogio;
+  relogio.start();
+  qint64 antes = TempoDeCpu(processo_.processId());
+  while (Rodando() && relogio.elapsed() < 20000) {
+    processo_.waitForReadyRead(150);
+    LerSaida();
+    const qint64 agora = TempoDeCpu(processo_.processId());
+    if (agora == antes) break;
+    antes = agora;
+  }
+  LerSaida();
+}
+
+void ProgramaNaTela::Clicar(QPoint ponto) {
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, QString::number(ponto.x()),
+           QString::number(ponto.y()), QStringLiteral("click"), QStringLiteral("1")});
+  Aguardar();
+}
+
+void ProgramaNaTela::Tecla(const QString& teclas) {
+  Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), teclas});
+  Aguardar();
+}
+
+void ProgramaNaTela::Digitar(const QString& texto, int intervaloMs) {
+  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(intervaloMs), QStringLiteral("--"), texto},
+          60000);
+  Aguardar();
+}
+
+void ProgramaNaTela::Colar(const QString& texto) {
+  QTemporaryFile arquivo;
+  ASSERT_TRUE(arquivo.open());
+  arquivo.write(texto.toUtf8());
+  arquivo.flush();
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  // xclip stays in the background and serves the clipboard until another program takes it.
+  Rodar(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), arquivo.fileName()},
+        ambiente, 10000);
+  Tecla(QStringLiteral("ctrl+v"));
+}
+
+void ProgramaNaTela::Entrar(const QString& nome, const QString& senha) {
+  Digitar(nome);
+  Tecla(QStringLiteral("Return"));
+  Digitar(senha);
+  Tecla(QStringLiteral("Return"));
+}
+
+QString ProgramaNaTela::JanelaDoDialogo() {
+  return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kTituloDialogo})
+      .section(QLatin1Char('\n'), 0, 0);
+}
+
+bool ProgramaNaTela::HaDialogo() { return !JanelaDoDialogo().isEmpty(); }
+
+bool ProgramaNaTela::ResponderDialogo(const QString& tecla) {
+  QElapsedTimer relogio;
+  relogio.start();
+  QString dialogo;
+  while ((dialogo = JanelaDoDialogo()).isEmpty() && relogio.elapsed() < 10000 && Rodando()) QThread::msleep(50);
+  if (dialogo.isEmpty()) return false;
+  // The key must reach the dialog, which the window manager activates once it is mapped.
+  while (Xdotool({QStringLiteral("getactivewindow")}) != dialogo && relogio.elapsed() < 10000) QThread::msleep(30);
+  Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), tecla});
+  while (JanelaDoDialogo() == dialogo && relogio.elapsed() < 15000) QThread::msleep(30);
+  Aguardar();
+  return true;
+}
+
+QStringList ProgramaNaTela::LinhasNovas() {
+  LerSaida();
+  const QStringList novas = linhas_.mid(lidas_);
+  lidas_ = static_cast<int>(linhas_.size());
+  return novas;
+}
+
+QImage ProgramaNaTela::Captura(const QRect& regiao) {
+  const QRect absoluta = regiao.translated(origem_);
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, absoluta.x(), absoluta.y(), absoluta.width(), absoluta.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+QColor ProgramaNaTela::CorEm(QPoint ponto) { return Captura(QRect(ponto, QSize(1, 1))).pixelColor(0, 0); }

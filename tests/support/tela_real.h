@@ -1,0 +1,89 @@
+// The real tessaly on a real X desktop (Xvfb with openbox), driven by xdotool as a clerk drives it:
+// clicks, keys and pastes reach it through the X server, its message boxes are answered with keys,
+// what it showed is read from standard error and from screenshots.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+// Texts in test failures.
+inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+// Xvfb and openbox, started once for a test program by the project's script.
+class AreaDeTrabalho {
+ public:
+  explicit AreaDeTrabalho(const QString& pasta);
+  ~AreaDeTrabalho();
+  // The display (":N"); empty when the desktop could not be started.
+  const QString& Tela() const { return tela_; }
+
+ private:
+  QString pasta_;
+  QString tela_;
+};
+
+// The display of the test program's desktop (set up by its main).
+const QString& TelaDosTestes();
+
+// One run of the program. Positions are relative to the main window's client area, which the
+// product panel fills.
+class ProgramaNaTela {
+ public:
+  // The executable is copied into `pasta`, beside the QUILMORA.INI the test writes there.
+  ProgramaNaTela(const QString& tela, const QString& pasta, const QString& pastaQuilmora);
+  ~ProgramaNaTela();
+
+  // Starts the program and waits for its main window and the end of its activation.
+  bool Iniciar(const QStringList& argumentos = {});
+  // Closes the program if it still runs.
+  void Encerrar();
+  bool Rodando() const;
+  int CodigoSaida() const { return processo_.exitCode(); }
+
+  // Waits until the program has handled what it was sent and sits idle.
+  void Aguardar();
+
+  void Clicar(QPoint ponto);
+  // xdotool key names, such as "Tab", "Escape", "alt+s", "Down".
+  void Tecla(const QString& teclas);
+  // Types the text with `intervaloMs` between keys.
+  void Digitar(const QString& texto, int intervaloMs = 30);
+  // Puts the text on the clipboard and presses Ctrl+V.
+  void Colar(const QString& texto);
+  // Signs in through the login panel with the keyboard.
+  void Entrar(const QString& nome, const QString& senha);
+
+  // Whether a message box or question of the program is on screen.
+  bool HaDialogo();
+  // Waits for a message box or question, presses the key in it and waits for it to close; false
+  // when none appeared.
+  bool ResponderDialogo(const QString& tecla = QStringLiteral("Return"));
+
+  // Lines the program wrote to standard error since the last call.
+  QStringList LinhasNovas();
+  // Every line written so far.
+  const QStringList& Linhas() const { return linhas_; }
+
+  QImage Captura(const QRect& regiao);
+  QColor CorEm(QPoint ponto);
+
+ private:
+  QString Xdotool(const QStringList& argumentos, int limiteMs = 15000);
+  void LerSaida();
+  QString JanelaDoDialogo();
+
+  QString tela_;
+  QString pasta_;
+  QString pastaQuilmora_;
+  QProcess processo_;
+  QString janela_;
+  QPoint origem_;
+  QString restante_;
+  QStringList linhas_;
+  int lidas_ = 0;
+};

@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
-#include <algorithm>
 
 ControleAtivo::ControleAtivo(QWidget* painel) : QObject(painel), painel_(painel) {
   connect(qApp, &QApplication::focusChanged, this, [this] { Sincronizar(); });
@@ -49,19 +48,24 @@ void ControleAtivo::Sincronizar() {
     if (QWidget* antiga = atual_) {
       atual_ = nullptr;
       destino_ = nullptr;
+      saindo_ = true;
+      struct FimDaSaida {
+        bool& saindo;
+        ~FimDaSaida() { saindo = false; }
+      } fim{saindo_};
       if (AoSair) AoSair(antiga);
-      // A leaving rule that sends the focus elsewhere decides the next entry.
-      if (destino_ && destino_ != nova) continue;
-      nova = CaixaComFoco();
+      nova = CaixaComFoco();  // the leaving may have moved the focus
     }
-    if (destino_ == nova) destino_ = nullptr;
+    // A leaving rule that sends the focus elsewhere decides the next entry.
+    if (destino_ && nova != destino_) continue;
+    destino_ = nullptr;
     atual_ = nova;
     if (nova && AoEntrar) AoEntrar(nova);
   } while (pendente_);
 }
 
 void ControleAtivo::MoverPara(QWidget* caixa) {
-  destino_ = caixa;
+  if (saindo_) destino_ = caixa;
   QTimer::singleShot(0, this, [this, alvo = QPointer<QWidget>(caixa)] {
     const bool pode = alvo && alvo->isEnabled() && alvo->isVisible();
     if (pode) alvo->setFocus(Qt::OtherFocusReason);

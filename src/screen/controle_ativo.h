@@ -43,6 +43,7 @@ class ControleAtivo : public QObject {
   std::vector<QWidget*> caixas_;
   QPointer<QWidget> atual_;
   QPointer<QWidget> destino_;  // where a move asked by a leaving rule goes
+  bool saindo_ = false;  // a leaving rule runs
   bool sincronizando_ = false;
   bool pendente_ = false;
 };

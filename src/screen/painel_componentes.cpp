@@ -205,7 +205,8 @@ void TPainelComponentes::VincularCampos(TDataSource& fonte) {
   AtualizarNavegador();
 }
 
-// Each navigator button is available only when its operation makes sense in the dataset's state.
+// Each navigator button is available when its operation makes sense in the dataset's state. Insert
+// and refresh also serve during an edit: they end it first, as every cursor move does.
 void TPainelComponentes::AtualizarNavegador() {
   const TClientDataSet& ds = *fonte_->DataSet;
   const bool ativo = ds.Active();
@@ -214,7 +215,7 @@ void TPainelComponentes::AtualizarNavegador() {
   const bool vazio = !ativo || ds.IsEmpty();
   const bool inicio = vazio || (navegando && ds.RecNo() <= 1);
   const bool fim = vazio || (navegando && ds.RecNo() >= ds.RecordCount());
-  const bool disponivel[9] = {!inicio, !inicio, !fim, !fim, navegando, navegando && !vazio, editando, editando, navegando};
+  const bool disponivel[9] = {!inicio, !inicio, !fim, !fim, ativo, navegando && !vazio, editando, editando, ativo};
   for (int i = 0; i < 9; ++i) DBNavigator1->Botoes[i]->setEnabled(disponivel[i]);
 }
 

@@ -121,6 +121,7 @@ void TFormMorvane::AplicarLinhaDeComando() {
   }
   DM->Componentes.Close();
   DM->SQLDS_Componen.CommandText = ComandoProdutoUnico(argumentos.first());
+  RegrasComponentes->TelaDeUmProduto = true;
   DM->Componentes.Open();
 }
 

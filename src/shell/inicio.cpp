@@ -10,7 +10,10 @@
 #include "manual/form2.h"
 
 int ExecutarPrograma(QApplication& aplicacao) {
-  QApplication::setApplicationDisplayName(QStringLiteral("MORVANE - Cadastro de Produtos de Revenda"));
+  // The application's title names the program and titles its message boxes. It is set as the
+  // application's name: Qt appends a display name to every window caption on X11, and the main
+  // window's caption is its own.
+  QApplication::setApplicationName(QStringLiteral("MORVANE - Cadastro de Produtos de Revenda"));
   FormMorvane = new TFormMorvane;
   DM = new TDM;
   DM2 = new TDM2;

@@ -62,6 +62,9 @@ void TFormMorvane::EfetuarLogin() {
   }
 
   PainelComponentes->setVisible(true);
+  // The focus leaves the login panel for the window itself: hidden with the focus in it, the panel
+  // would hand the focus on to the code box and run its rules.
+  if (QWidget* foco = focusWidget(); foco && PainelLogin->isAncestorOf(foco)) foco->clearFocus();
   PainelLogin->hide();
   nome->clear();
   senha->clear();

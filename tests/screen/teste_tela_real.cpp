@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cstdio>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +16,12 @@
 #include "support/tela_real.h"
 
 namespace {
+
+const QColor kCorNormal(255, 255, 255);
+const QColor kCorFoco(255, 255, 168);
+
+// Items of the open unit list, which opens under the box: cx, fr, kg, ml, pct, un, 16 pixels each.
+QPoint ItemDaListaDeUnidades(int item) { return {60, 271 + 16 * item + 8}; }
 
 // Centres of the controls, in the panel's (and so the window's client area's) coordinates.
 QPoint Navegador(int botao) { return {16 + 25 * botao + 12, 36}; }
@@ -31,6 +38,7 @@ const QPoint kCusto(99, 430);
 // The boxes' rectangles, for screenshots.
 const QRect kCaixaCodigoDeBarras(16, 94, 330, 24);
 const QRect kCaixaDescricao(16, 194, 721, 24);
+const QRect kCaixaUnidade(16, 246, 157, 24);
 const QRect kCaixaMinimo(16, 303, 176, 24);
 const QRect kCaixaMaximo(16, 360, 171, 24);
 const QRect kCaixaCusto(16, 418, 167, 24);
@@ -64,7 +72,13 @@ class TelaReal : public ::testing::Test {
                         LinhaIni(QStringLiteral("COR DE FUNDO DAS TELAS"), QStringLiteral("12632256")) +
                         LinhaIni(QStringLiteral("PERMITIR VENDA MESMO SEM LOTE VALIDO NO ESTOQUE"), QStringLiteral("SIM")));
   }
-  void TearDown() override { programa_.reset(); }
+  void TearDown() override {
+    programa_->Encerrar();
+    // What the program wrote (its messages among it) explains a failed scenario.
+    if (HasFailure())
+      for (const QString& linha : programa_->Linhas()) std::printf("tessaly: %s\n", linha.left(300).toUtf8().constData());
+    programa_.reset();
+  }
 
   // Puts the site's rows back as the fixture has them.
   static void RestaurarSite() {
@@ -111,6 +125,17 @@ class TelaReal : public ::testing::Test {
     EXPECT_FALSE(programa_->Rodando()) << "Esc did not press Sair: the record is not in browse state";
   }
 
+  // The background of a box, away from its text.
+  QColor Cor(const QRect& caixa) { return programa_->CorEm(QPoint(caixa.right() - 30, caixa.center().y())); }
+  bool Mostrou(const QString& trecho) {
+    for (const QString& linha : programa_->Linhas())
+      if (linha.contains(trecho)) return true;
+    return false;
+  }
+  static QString Alcool(const char* colunas) {
+    return Valor(QStringLiteral("select %1 from COMPONEN where CODIGO = '000001'").arg(QLatin1String(colunas)));
+  }
+
   static QTemporaryDir* pasta_;
   static ServidorFirebirdTeste* servidor_;
   static ConexaoSQL* conexao_;
@@ -149,6 +174,220 @@ TEST_F(TelaReal, MovingTheCursorNeverCarriesABoxIntoTheNextProduct) {
               QLatin1String(caso.estoqueDaLuva));
     programa_->Encerrar();
   }
+}
+
+// The caption is the window's own; Cancel discards what was typed, the boxes show the stored values
+// again, and the record is back in browse state.
+TEST_F(TelaReal, CancelDiscardsWhatWasTyped) {
+  ASSERT_TRUE(programa_->Iniciar());
+  EXPECT_EQ(programa_->TituloDaJanela(), QStringLiteral("Cadastro de Produtos e Suprimentos de Uso Interno"));
+  // Behind the login panel the boxes are locked and show Alcool 70's stored values.
+  const QImage minimo = programa_->Captura(kCaixaMinimo);
+  const QImage maximo = programa_->Captura(kCaixaMaximo);
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  programa_->Clicar(Navegador(Gravar));
+  programa_->Clicar(kMaximo);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("77"));
+  programa_->Clicar(kMinimo);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("5"));
+  programa_->Clicar(Navegador(Cancelar));
+  EXPECT_TRUE(programa_->Captura(kCaixaMinimo) == minimo) << "the minimum box still shows what was typed";
+  EXPECT_TRUE(programa_->Captura(kCaixaMaximo) == maximo) << "the maximum box still shows what was typed";
+  programa_->Clicar(Navegador(Proximo));
+  EscFechaOPrograma();
+  EXPECT_EQ(Alcool("ESTOQUECRITICO, ESTOQUEMAXIMO"), QStringLiteral("10|50"));
+}
+
+// Without the focus a box shows its field's display format, in edit state as in browse state; with
+// the focus, the value as it is edited.
+TEST_F(TelaReal, BoxesWithoutTheFocusShowTheDisplayFormat) {
+  IniciarEEntrar();  // edit state: the description box has the focus
+  const QImage emEdicao = programa_->Captura(kCaixaCusto);
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_TRUE(programa_->Captura(kCaixaCusto) == emEdicao) << "the cost is shown differently in edit and in browse state";
+  programa_->Clicar(kCusto);
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("4.2"));
+  programa_->Clicar(kMaximo);
+  EXPECT_TRUE(programa_->Captura(kCaixaCusto) == emEdicao) << "the cost left without a change lost its format";
+}
+
+// A box has the focus colour exactly while the caret is in it, also after a message box.
+TEST_F(TelaReal, TheFocusColourFollowsTheCaretAfterMessageBoxes) {
+  IniciarEEntrar();
+  programa_->Clicar(kCusto);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("0"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("não pode ser menor que R$ 0,0001")));
+  EXPECT_EQ(Cor(kCaixaCusto), kCorFoco);
+  EXPECT_EQ(Cor(kCaixaCodigoDeBarras), kCorNormal);
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("0"));
+  programa_->Digitar(QStringLiteral("4.5"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  EXPECT_FALSE(programa_->HaDialogo());
+
+  programa_->Clicar(kUnidade);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("zz"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("Unidade não especificada na Tabela de Unidades.")));
+  EXPECT_EQ(Cor(kCaixaUnidade), kCorFoco);
+  EXPECT_EQ(Cor(kCaixaMinimo), kCorNormal);
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("zz"));
+  programa_->Digitar(QStringLiteral("cx"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  EXPECT_EQ(Cor(kCaixaMinimo), kCorFoco);  // a known unit sends the caret to the minimum stock
+
+  programa_->Clicar(kCodigoDeBarras);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Tecla(QStringLiteral("BackSpace"));
+  programa_->Clicar(kDescricao);
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("Favor digitar o Código do Produto")));
+  EXPECT_EQ(Cor(kCaixaDescricao), kCorNormal);
+  EXPECT_EQ(Cor(kCaixaCodigoDeBarras), kCorFoco);
+
+  // Nothing was saved: the server keeps the product as it was.
+  programa_->Encerrar();
+  EXPECT_EQ(Alcool("UNID, UNID_VENDA, CUSTOUNITR, DCB"), QStringLiteral("fr|fr|4.20000000|7891000000017"));
+}
+
+// Opening the unit list is not leaving the box; a unit picked from it, with the mouse or the keys,
+// reaches both unit fields when the box is really left.
+TEST_F(TelaReal, TheUnitListIsUsedWithoutLeavingTheBox) {
+  IniciarEEntrar();
+  programa_->Clicar(kSetaUnidade);
+  programa_->Clicar(ItemDaListaDeUnidades(2));  // kg
+  EXPECT_EQ(programa_->LinhasNovas(), QStringList());
+  EXPECT_EQ(Cor(kCaixaUnidade), kCorFoco);
+  EXPECT_EQ(Cor(kCaixaMinimo), kCorNormal);
+  programa_->Tecla(QStringLiteral("Tab"));
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_EQ(Alcool("UNID, UNID_VENDA"), QStringLiteral("kg|kg"));
+
+  programa_->Clicar(kUnidade);
+  programa_->Tecla(QStringLiteral("alt+Down"));
+  programa_->Tecla(QStringLiteral("Down"));  // from kg to ml
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_EQ(Cor(kCaixaUnidade), kCorFoco);
+  programa_->Tecla(QStringLiteral("Tab"));
+  EXPECT_EQ(Cor(kCaixaMinimo), kCorFoco);
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_EQ(Alcool("UNID, UNID_VENDA"), QStringLiteral("ml|ml"));
+  EXPECT_EQ(programa_->LinhasNovas(), QStringList());
+}
+
+// Keys typed while the insert waits reach the bar-code box whole, replacing its generated text.
+TEST_F(TelaReal, ABarCodeTypedRightAfterAnInsertLandsWholeInTheBarCodeBox) {
+  for (int intervalo : {15, 80}) {  // a scanner, a fast typist
+    SCOPED_TRACE(intervalo);
+    RestaurarSite();
+    IniciarEEntrar();
+    programa_->ClicarEDigitar(Navegador(Incluir), QStringLiteral("7890001112223"), intervalo);
+    programa_->Tecla(QStringLiteral("Tab"));
+    programa_->Clicar(Navegador(Gravar));
+    EXPECT_EQ(Linhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'")),
+              QStringList{QStringLiteral("000004|7890001112223|<null>")});
+    EXPECT_FALSE(Mostrou(QStringLiteral("Erro ao tentar incluir estoque")));
+    programa_->Encerrar();
+  }
+}
+
+// A value its field cannot hold is refused at every save and on leaving, and never becomes null.
+TEST_F(TelaReal, ANumberThatCannotBeConvertedIsRefusedEveryTime) {
+  const QString recusa = QStringLiteral("'4O' não é um valor válido para o campo ESTOQUEMAXIMO");
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));  // browse: typing starts the edit, which disables Sair and with it Esc
+  programa_->Clicar(kMaximo);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("4O"));
+  for (int vez = 0; vez < 2; ++vez) {
+    programa_->Clicar(Navegador(Gravar));
+    ASSERT_TRUE(programa_->ResponderDialogo());
+    const QStringList linhas = programa_->LinhasNovas();
+    EXPECT_TRUE(linhas.filter(recusa).size() == 1) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Alcool("ESTOQUEMAXIMO"), QStringLiteral("50"));
+  }
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("4O"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_EQ(programa_->LinhasNovas().filter(recusa).size(), 1);
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("4O"));
+  programa_->Tecla(QStringLiteral("Escape"));  // the stored value comes back
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("50"));
+  programa_->Digitar(QStringLiteral("45"));
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_EQ(Alcool("ESTOQUEMAXIMO"), QStringLiteral("45"));
+}
+
+// Typing into the empty screen of a code that does not exist makes one new product, which keeps
+// what was typed.
+TEST_F(TelaReal, TypingIntoTheEmptyOneProductScreenMakesOneProduct) {
+  ASSERT_TRUE(programa_->Iniciar({QStringLiteral("999999")}));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  ASSERT_TRUE(programa_->ResponderDialogo());  // "Favor digitar o Código do Produto": the caret goes to the bar code
+  programa_->Digitar(QStringLiteral("7"));
+  ASSERT_TRUE(programa_->ResponderDialogo());  // the insert enters the description while the bar code is still empty
+  programa_->Digitar(QStringLiteral("89123"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  programa_->Digitar(QStringLiteral("novo item"));
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_EQ(Linhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'")),
+            QStringList{QStringLiteral("000004|789123|novo item")});
+  EXPECT_EQ(Linhas(QStringLiteral("select CODIGO, CODIGOEAN, LOTE from ESTLOTE where CODIGO > '000003'")),
+            QStringList{QStringLiteral("000004|789123|-")});
+}
+
+// Pasted pages and overlong numbers are cut to the field or refused with a message naming the
+// field; nothing reaches the server before a save.
+TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
+  const QString pagina(10000, QLatin1Char('A'));
+  const QString numeroLongo = QStringLiteral("1234567890").repeated(4);
+  ASSERT_TRUE(programa_->Iniciar());
+  programa_->Colar(pagina);
+  programa_->Tecla(QStringLiteral("Return"));
+  programa_->Colar(pagina);
+  programa_->Tecla(QStringLiteral("Return"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("Usuário AAAAAAAAAA")));
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Colar(pagina);  // the description holds 70 characters
+  programa_->Clicar(kCodigoDeBarras);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Colar(QStringLiteral("ĀĒ"));  // outside code page 1252: refused as pasted
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("7891000000017"));
+  programa_->Clicar(kMinimo);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(numeroLongo);  // a floating-point field takes it
+  programa_->Clicar(kCusto);
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(numeroLongo);  // beyond the 15 digits of the cost
+  programa_->Tecla(QStringLiteral("Tab"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("'%1' não é um valor válido para o campo CUSTOUNITR").arg(numeroLongo)));
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Colar(QString(10000, QLatin1Char('9')));
+  programa_->Tecla(QStringLiteral("Tab"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("'%1…' não é um valor válido para o campo CUSTOUNITR").arg(QString(40, QLatin1Char('9')))));
+  EXPECT_EQ(Alcool("COMPONENTE, ESTOQUECRITICO, CUSTOUNITR"), QStringLiteral("Alcool 70|10|4.20000000"));
+
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("4.2"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  programa_->Clicar(Navegador(Gravar));
+  ASSERT_TRUE(programa_->ResponderDialogo());  // yes, the new description replaces the old one
+  EXPECT_EQ(Alcool("COMPONENTE, DCB, CUSTOUNITR"),
+            QStringLiteral("A") + QString(69, QLatin1Char('a')) + QStringLiteral("|7891000000017|4.20000000"));
+  EXPECT_EQ(Valor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000001' and ESTOQUECRITICO > 1e39")),
+            QStringLiteral("1"));
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ bool ProgramaNaTela::Iniciar(const QStringList& argumentos) {
   ambiente.insert(QStringLiteral("DISPLAY"), tela_);
   ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   ambiente.insert(QStringLiteral("QUILMORA_ROOT"), pastaQuilmora_);
+  ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // "1,000" and "4.20" whatever the machine
   linhas_.clear();
   lidas_ = 0;
   restante_.clear();
@@ -159,6 +160,14 @@ void ProgramaNaTela::Digitar(const QString& texto, int intervaloMs) {
   Aguardar();
 }
 
+void ProgramaNaTela::ClicarEDigitar(QPoint ponto, const QString& texto, int intervaloMs) {
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, QString::number(ponto.x()),
+           QString::number(ponto.y()), QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
+           QStringLiteral("--delay"), QString::number(intervaloMs), QStringLiteral("--"), texto},
+          60000);
+  Aguardar();
+}
+
 void ProgramaNaTela::Colar(const QString& texto) {
   QTemporaryFile arquivo;
   ASSERT_TRUE(arquivo.open());
@@ -206,6 +215,17 @@ QStringList ProgramaNaTela::LinhasNovas() {
   lidas_ = static_cast<int>(linhas_.size());
   return novas;
 }
+
+QString ProgramaNaTela::TextoDaCaixaComFoco() {
+  Tecla(QStringLiteral("ctrl+a"));
+  Tecla(QStringLiteral("ctrl+c"));
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  return Rodar(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")},
+               ambiente, 10000);
+}
+
+QString ProgramaNaTela::TituloDaJanela() { return Xdotool({QStringLiteral("getwindowname"), janela_}); }
 
 QImage ProgramaNaTela::Captura(const QRect& regiao) {
   const QRect absoluta = regiao.translated(origem_);

@@ -53,6 +53,8 @@ class ProgramaNaTela {
   void Tecla(const QString& teclas);
   // Types the text with `intervaloMs` between keys.
   void Digitar(const QString& texto, int intervaloMs = 30);
+  // Clicks and types at once, without waiting for the click to be handled.
+  void ClicarEDigitar(QPoint ponto, const QString& texto, int intervaloMs);
   // Puts the text on the clipboard and presses Ctrl+V.
   void Colar(const QString& texto);
   // Signs in through the login panel with the keyboard.
@@ -68,6 +70,10 @@ class ProgramaNaTela {
   QStringList LinhasNovas();
   // Every line written so far.
   const QStringList& Linhas() const { return linhas_; }
+
+  // The text of the box that has the focus, copied through the clipboard as a user would.
+  QString TextoDaCaixaComFoco();
+  QString TituloDaJanela();
 
   QImage Captura(const QRect& regiao);
   QColor CorEm(QPoint ponto);

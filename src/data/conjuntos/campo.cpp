@@ -13,8 +13,11 @@ namespace {
 
 QLocale Local() { return QLocale(); }  // the workstation's locale unless the program sets another
 
+// A pasted page of text is named by its beginning: the message must stay readable.
 [[noreturn]] void Recusar(const DefinicaoCampo& def, const QString& texto) {
-  throw EConvertError(QStringLiteral("'%1' não é um valor válido para o campo %2").arg(texto, def.nome));
+  constexpr int kMostrados = 40;
+  const QString mostrado = texto.size() > kMostrados ? texto.left(kMostrados) + QStringLiteral("…") : texto;
+  throw EConvertError(QStringLiteral("'%1' não é um valor válido para o campo %2").arg(mostrado, def.nome));
 }
 
 // The text with either separator as the decimal point and the locale's group separator removed.
@@ -100,7 +103,13 @@ ValorCampo ConverterParaCampo(const DefinicaoCampo& def, const ValorCampo& valor
       if (const auto* d = std::get_if<DecimalExato>(&valor)) return DecimalExato::DeTexto(DecimalArredondado(*d, def.casas), def.casas);
       if (const auto* f = std::get_if<double>(&valor)) return DecimalExato::DeTexto(QString::number(*f, 'f', def.casas), def.casas);
       if (const auto* i = std::get_if<std::int64_t>(&valor)) return DecimalExato(*i, 0).ComCasas(def.casas);
-      if (texto) return DecimalExato::DeTexto(TextoNumerico(*texto), def.casas);
+      if (texto) {
+        try {
+          return DecimalExato::DeTexto(TextoNumerico(*texto), def.casas);
+        } catch (const EConvertError&) {
+          Recusar(def, *texto);
+        }
+      }
       break;
     }
     case TipoCampo::Flutuante: {

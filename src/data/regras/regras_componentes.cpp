@@ -86,6 +86,9 @@ void TRegrasComponentes::ComponentesAfterInsert(TClientDataSet& ds) {
       {"GRUPOF", "N"},         {"USOCONTINUO", "N"},   {"USAEXCIPIENTE", "S"},   {"CONTROLADA", "Não"}};
   for (const auto& [campo, valor] : padroes) ds.FieldByName(QLatin1String(campo)).SetString(QString::fromUtf8(valor));
   EstadoSessao.ProdutoNovo = true;
+  // A screen opened on one product's code follows the product started on it: the refresh after each
+  // post would otherwise lose the new row, and every key typed next would start yet another product.
+  if (TelaDeUmProduto) dm_.SQLDS_Componen.CommandText = ComandoProdutoUnico(codigo);
   tela_.PrepararCodigoDeBarras(200);
 }
 

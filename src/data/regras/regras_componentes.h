@@ -20,6 +20,9 @@ class TRegrasComponentes {
   // Hangs the rules on the datasets' events.
   void Instalar();
 
+  // The product dataset was opened on one product's code (the command line's one-product mode).
+  bool TelaDeUmProduto = false;
+
   void ComponentesBeforeInsert(TClientDataSet& ds);
   void ComponentesAfterInsert(TClientDataSet& ds);
   void ComponentesBeforeEdit(TClientDataSet& ds);

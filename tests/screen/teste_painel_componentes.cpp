@@ -188,6 +188,34 @@ TEST_F(PainelComponentes, EscInTheDescriptionDuringAnEditThenTabClosesTheWindow)
   EXPECT_FALSE(janela_->isVisible());
 }
 
+// What is typed belongs to the record the box showed when it was typed: a rule writing another
+// field keeps it, a cancel drops it, a move posts it into that record only.
+TEST_F(PainelComponentes, TypedTextBelongsToTheRecordItWasTypedOn) {
+  TClientDataSet& c = DM->Componentes;
+  c.Post();
+  const QString guardado = Campo("ESTOQUEMAXIMO").DisplayText();
+  painel_->DBEdit90->setFocus();
+  Processar();
+  painel_->DBEdit90->selectAll();
+  Digitar(painel_->DBEdit90, QStringLiteral("77"));
+  EXPECT_EQ(c.State(), EstadoDataSet::Edicao);  // the key started the edit
+  Campo("UNID").SetString(QStringLiteral("cx"));
+  EXPECT_EQ(painel_->DBEdit90->text(), QStringLiteral("77"));
+  c.Cancel();
+  EXPECT_EQ(painel_->DBEdit90->text(), guardado);
+
+  painel_->LiberarCampos();
+  painel_->DBEdit90->setFocus();
+  Processar();
+  painel_->DBEdit90->selectAll();
+  Digitar(painel_->DBEdit90, QStringLiteral("88"));
+  c.Next();
+  EXPECT_EQ(painel_->DBEdit90->text(), Campo("ESTOQUEMAXIMO").EditText());  // the box still has the focus
+  EXPECT_NE(Campo("ESTOQUEMAXIMO").AsString(), QStringLiteral("88"));
+  c.First();
+  EXPECT_EQ(Campo("ESTOQUEMAXIMO").AsString(), QStringLiteral("88"));
+}
+
 TEST_F(PainelComponentes, EnterMovesToTheNextBox) {
   painel_->DBEdit25->setFocus();
   QTest::keyClick(painel_->DBEdit25, Qt::Key_Return);

@@ -125,6 +125,12 @@ class TelaReal : public ::testing::Test {
     EXPECT_FALSE(programa_->Rodando()) << "Esc did not press Sair: the record is not in browse state";
   }
 
+  // Clicks the box and types the text over what it holds.
+  void Preencher(QPoint caixa, const QString& texto) {
+    programa_->Clicar(caixa);
+    programa_->Tecla(QStringLiteral("ctrl+a"));
+    programa_->Digitar(texto);
+  }
   // The background of a box, away from its text.
   QColor Cor(const QRect& caixa) { return programa_->CorEm(QPoint(caixa.right() - 30, caixa.center().y())); }
   bool Mostrou(const QString& trecho) {
@@ -186,12 +192,8 @@ TEST_F(TelaReal, CancelDiscardsWhatWasTyped) {
   const QImage maximo = programa_->Captura(kCaixaMaximo);
   programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
   programa_->Clicar(Navegador(Gravar));
-  programa_->Clicar(kMaximo);
-  programa_->Tecla(QStringLiteral("ctrl+a"));
-  programa_->Digitar(QStringLiteral("77"));
-  programa_->Clicar(kMinimo);
-  programa_->Tecla(QStringLiteral("ctrl+a"));
-  programa_->Digitar(QStringLiteral("5"));
+  Preencher(kMaximo, QStringLiteral("77"));
+  Preencher(kMinimo, QStringLiteral("5"));
   programa_->Clicar(Navegador(Cancelar));
   EXPECT_TRUE(programa_->Captura(kCaixaMinimo) == minimo) << "the minimum box still shows what was typed";
   EXPECT_TRUE(programa_->Captura(kCaixaMaximo) == maximo) << "the maximum box still shows what was typed";
@@ -216,9 +218,7 @@ TEST_F(TelaReal, BoxesWithoutTheFocusShowTheDisplayFormat) {
 // A box has the focus colour exactly while the caret is in it, also after a message box.
 TEST_F(TelaReal, TheFocusColourFollowsTheCaretAfterMessageBoxes) {
   IniciarEEntrar();
-  programa_->Clicar(kCusto);
-  programa_->Tecla(QStringLiteral("ctrl+a"));
-  programa_->Digitar(QStringLiteral("0"));
+  Preencher(kCusto, QStringLiteral("0"));
   programa_->Tecla(QStringLiteral("Tab"));
   ASSERT_TRUE(programa_->ResponderDialogo());
   EXPECT_TRUE(Mostrou(QStringLiteral("não pode ser menor que R$ 0,0001")));
@@ -229,9 +229,7 @@ TEST_F(TelaReal, TheFocusColourFollowsTheCaretAfterMessageBoxes) {
   programa_->Tecla(QStringLiteral("Tab"));
   EXPECT_FALSE(programa_->HaDialogo());
 
-  programa_->Clicar(kUnidade);
-  programa_->Tecla(QStringLiteral("ctrl+a"));
-  programa_->Digitar(QStringLiteral("zz"));
+  Preencher(kUnidade, QStringLiteral("zz"));
   programa_->Tecla(QStringLiteral("Tab"));
   ASSERT_TRUE(programa_->ResponderDialogo());
   EXPECT_TRUE(Mostrou(QStringLiteral("Unidade não especificada na Tabela de Unidades.")));
@@ -302,9 +300,7 @@ TEST_F(TelaReal, ANumberThatCannotBeConvertedIsRefusedEveryTime) {
   const QString recusa = QStringLiteral("'4O' não é um valor válido para o campo ESTOQUEMAXIMO");
   IniciarEEntrar();
   programa_->Clicar(Navegador(Gravar));  // browse: typing starts the edit, which disables Sair and with it Esc
-  programa_->Clicar(kMaximo);
-  programa_->Tecla(QStringLiteral("ctrl+a"));
-  programa_->Digitar(QStringLiteral("4O"));
+  Preencher(kMaximo, QStringLiteral("4O"));
   for (int vez = 0; vez < 2; ++vez) {
     programa_->Clicar(Navegador(Gravar));
     ASSERT_TRUE(programa_->ResponderDialogo());

@@ -359,12 +359,9 @@ TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
   programa_->Tecla(QStringLiteral("ctrl+a"));
   programa_->Colar(QStringLiteral("ĀĒ"));  // outside code page 1252: refused as pasted
   EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("7891000000017"));
-  programa_->Clicar(kMinimo);
-  programa_->Tecla(QStringLiteral("ctrl+a"));
-  programa_->Digitar(numeroLongo);  // a floating-point field takes it
-  programa_->Clicar(kCusto);
-  programa_->Tecla(QStringLiteral("ctrl+a"));
-  programa_->Digitar(numeroLongo);  // beyond the 15 digits of the cost
+  Preencher(kMinimo, numeroLongo);  // the floating-point stock fields take it
+  Preencher(kMaximo, numeroLongo);
+  Preencher(kCusto, numeroLongo);  // beyond the 15 digits of the cost
   programa_->Tecla(QStringLiteral("Tab"));
   ASSERT_TRUE(programa_->ResponderDialogo());
   EXPECT_TRUE(Mostrou(QStringLiteral("'%1' não é um valor válido para o campo CUSTOUNITR").arg(numeroLongo)));
@@ -373,7 +370,7 @@ TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
   programa_->Tecla(QStringLiteral("Tab"));
   ASSERT_TRUE(programa_->ResponderDialogo());
   EXPECT_TRUE(Mostrou(QStringLiteral("'%1…' não é um valor válido para o campo CUSTOUNITR").arg(QString(40, QLatin1Char('9')))));
-  EXPECT_EQ(Alcool("COMPONENTE, ESTOQUECRITICO, CUSTOUNITR"), QStringLiteral("Alcool 70|10|4.20000000"));
+  EXPECT_EQ(Alcool("COMPONENTE, ESTOQUECRITICO, ESTOQUEMAXIMO, CUSTOUNITR"), QStringLiteral("Alcool 70|10|50|4.20000000"));
 
   programa_->Tecla(QStringLiteral("ctrl+a"));
   programa_->Digitar(QStringLiteral("4.2"));
@@ -382,7 +379,8 @@ TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
   ASSERT_TRUE(programa_->ResponderDialogo());  // yes, the new description replaces the old one
   EXPECT_EQ(Alcool("COMPONENTE, DCB, CUSTOUNITR"),
             QStringLiteral("A") + QString(69, QLatin1Char('a')) + QStringLiteral("|7891000000017|4.20000000"));
-  EXPECT_EQ(Valor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000001' and ESTOQUECRITICO > 1e39")),
+  EXPECT_EQ(Valor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000001' and ESTOQUECRITICO > 1e39 "
+                                  "and ESTOQUEMAXIMO > 1e39")),
             QStringLiteral("1"));
 }
 

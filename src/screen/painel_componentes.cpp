@@ -174,8 +174,6 @@ void TPainelComponentes::PintarCaixasNormais() {
   for (QWidget* caixa : CaixasProduto()) PintarCaixa(caixa, EstadoSessao.CorCampoNormal);
 }
 
-QWidget* TPainelComponentes::CaixaAtiva() const { return controle_->Atual(); }
-
 // A box has the focus colour exactly while it is the window's active control.
 void TPainelComponentes::PintarCores() {
   for (QWidget* caixa : CaixasProduto())

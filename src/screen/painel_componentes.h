@@ -86,8 +86,6 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
 
   // Paints every product box in the colour a box without the focus has.
   void PintarCaixasNormais();
-  // The product box that is the window's active control, or null.
-  QWidget* CaixaAtiva() const;
 
   // Binds the seven boxes to the product fields of the data source (once), and the navigator bar
   // to its dataset.

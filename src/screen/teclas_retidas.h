@@ -15,7 +15,6 @@ class TeclasRetidas : public QObject {
 
   // Holds every key typed into the window from now on.
   void Reter();
-  bool Retendo() const { return retendo_; }
   // Stops holding and sends the held keys, in order, to the window's focus at the moment each is sent.
   void Entregar();
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "data/conexao_sql.h"
@@ -109,7 +110,6 @@ class TelaReal : public ::testing::Test {
     }
     return linhas;
   }
-  static QString Valor(const QString& sql) { return Linhas(sql).value(0); }
 
   // Starts the program and signs in as MARIA, who may change costs.
   void IniciarEEntrar(const QStringList& argumentos = {}) {
@@ -139,8 +139,19 @@ class TelaReal : public ::testing::Test {
     return false;
   }
   static QString Alcool(const char* colunas) {
-    return Valor(QStringLiteral("select %1 from COMPONEN where CODIGO = '000001'").arg(QLatin1String(colunas)));
+    return QStringLiteral("select %1 from COMPONEN where CODIGO = '000001'").arg(QLatin1String(colunas));
   }
+  // The program may still be talking to the server when it looks idle: the rows are read until they
+  // are as expected, for a few seconds at the most.
+  static void EsperarLinhas(const QString& sql, const QStringList& esperado) {
+    QStringList linhas = Linhas(sql);
+    for (int i = 0; i < 50 && linhas != esperado; ++i) {
+      QThread::msleep(100);
+      linhas = Linhas(sql);
+    }
+    EXPECT_EQ(linhas, esperado) << sql.toStdString();
+  }
+  static void EsperarValor(const QString& sql, const QString& esperado) { EsperarLinhas(sql, {esperado}); }
 
   static QTemporaryDir* pasta_;
   static ServidorFirebirdTeste* servidor_;
@@ -175,9 +186,9 @@ TEST_F(TelaReal, MovingTheCursorNeverCarriesABoxIntoTheNextProduct) {
     IniciarEEntrar();
     for (const QPoint& ponto : caso.cliques) programa_->Clicar(ponto);
     EscFechaOPrograma();
-    EXPECT_EQ(Linhas(kConsultaUnidades), kUnidadesDoSite);
-    EXPECT_EQ(Valor(QStringLiteral("select QDEESTOQUE from COMPONEN where CODIGO = '000003'")),
-              QLatin1String(caso.estoqueDaLuva));
+    EsperarLinhas(kConsultaUnidades, kUnidadesDoSite);
+    EsperarValor(QStringLiteral("select QDEESTOQUE from COMPONEN where CODIGO = '000003'"),
+                 QLatin1String(caso.estoqueDaLuva));
     programa_->Encerrar();
   }
 }
@@ -199,7 +210,7 @@ TEST_F(TelaReal, CancelDiscardsWhatWasTyped) {
   EXPECT_TRUE(programa_->Captura(kCaixaMaximo) == maximo) << "the maximum box still shows what was typed";
   programa_->Clicar(Navegador(Proximo));
   EscFechaOPrograma();
-  EXPECT_EQ(Alcool("ESTOQUECRITICO, ESTOQUEMAXIMO"), QStringLiteral("10|50"));
+  EsperarValor(Alcool("ESTOQUECRITICO, ESTOQUEMAXIMO"), QStringLiteral("10|50"));
 }
 
 // Without the focus a box shows its field's display format, in edit state as in browse state; with
@@ -251,7 +262,7 @@ TEST_F(TelaReal, TheFocusColourFollowsTheCaretAfterMessageBoxes) {
 
   // Nothing was saved: the server keeps the product as it was.
   programa_->Encerrar();
-  EXPECT_EQ(Alcool("UNID, UNID_VENDA, CUSTOUNITR, DCB"), QStringLiteral("fr|fr|4.20000000|7891000000017"));
+  EsperarValor(Alcool("UNID, UNID_VENDA, CUSTOUNITR, DCB"), QStringLiteral("fr|fr|4.20000000|7891000000017"));
 }
 
 // Opening the unit list is not leaving the box; a unit picked from it, with the mouse or the keys,
@@ -265,7 +276,7 @@ TEST_F(TelaReal, TheUnitListIsUsedWithoutLeavingTheBox) {
   EXPECT_EQ(Cor(kCaixaMinimo), kCorNormal);
   programa_->Tecla(QStringLiteral("Tab"));
   programa_->Clicar(Navegador(Gravar));
-  EXPECT_EQ(Alcool("UNID, UNID_VENDA"), QStringLiteral("kg|kg"));
+  EsperarValor(Alcool("UNID, UNID_VENDA"), QStringLiteral("kg|kg"));
 
   programa_->Clicar(kUnidade);
   programa_->Tecla(QStringLiteral("alt+Down"));
@@ -275,7 +286,7 @@ TEST_F(TelaReal, TheUnitListIsUsedWithoutLeavingTheBox) {
   programa_->Tecla(QStringLiteral("Tab"));
   EXPECT_EQ(Cor(kCaixaMinimo), kCorFoco);
   programa_->Clicar(Navegador(Gravar));
-  EXPECT_EQ(Alcool("UNID, UNID_VENDA"), QStringLiteral("ml|ml"));
+  EsperarValor(Alcool("UNID, UNID_VENDA"), QStringLiteral("ml|ml"));
   EXPECT_EQ(programa_->LinhasNovas(), QStringList());
 }
 
@@ -288,8 +299,8 @@ TEST_F(TelaReal, ABarCodeTypedRightAfterAnInsertLandsWholeInTheBarCodeBox) {
     programa_->ClicarEDigitar(Navegador(Incluir), QStringLiteral("7890001112223"), intervalo);
     programa_->Tecla(QStringLiteral("Tab"));
     programa_->Clicar(Navegador(Gravar));
-    EXPECT_EQ(Linhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'")),
-              QStringList{QStringLiteral("000004|7890001112223|<null>")});
+    EsperarLinhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'"),
+                  {QStringLiteral("000004|7890001112223|<null>")});
     EXPECT_FALSE(Mostrou(QStringLiteral("Erro ao tentar incluir estoque")));
     programa_->Encerrar();
   }
@@ -306,7 +317,7 @@ TEST_F(TelaReal, ANumberThatCannotBeConvertedIsRefusedEveryTime) {
     ASSERT_TRUE(programa_->ResponderDialogo());
     const QStringList linhas = programa_->LinhasNovas();
     EXPECT_TRUE(linhas.filter(recusa).size() == 1) << linhas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Alcool("ESTOQUEMAXIMO"), QStringLiteral("50"));
+    EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("50"));
   }
   EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("4O"));
   programa_->Tecla(QStringLiteral("Tab"));
@@ -317,7 +328,7 @@ TEST_F(TelaReal, ANumberThatCannotBeConvertedIsRefusedEveryTime) {
   EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("50"));
   programa_->Digitar(QStringLiteral("45"));
   programa_->Clicar(Navegador(Gravar));
-  EXPECT_EQ(Alcool("ESTOQUEMAXIMO"), QStringLiteral("45"));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("45"));
 }
 
 // Typing into the empty screen of a code that does not exist makes one new product, which keeps
@@ -332,10 +343,10 @@ TEST_F(TelaReal, TypingIntoTheEmptyOneProductScreenMakesOneProduct) {
   programa_->Tecla(QStringLiteral("Tab"));
   programa_->Digitar(QStringLiteral("novo item"));
   programa_->Clicar(Navegador(Gravar));
-  EXPECT_EQ(Linhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'")),
-            QStringList{QStringLiteral("000004|789123|novo item")});
-  EXPECT_EQ(Linhas(QStringLiteral("select CODIGO, CODIGOEAN, LOTE from ESTLOTE where CODIGO > '000003'")),
-            QStringList{QStringLiteral("000004|789123|-")});
+  EsperarLinhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'"),
+                {QStringLiteral("000004|789123|novo item")});
+  EsperarLinhas(QStringLiteral("select CODIGO, CODIGOEAN, LOTE from ESTLOTE where CODIGO > '000003'"),
+                {QStringLiteral("000004|789123|-")});
 }
 
 // Pasted pages and overlong numbers are cut to the field or refused with a message naming the
@@ -370,18 +381,19 @@ TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
   programa_->Tecla(QStringLiteral("Tab"));
   ASSERT_TRUE(programa_->ResponderDialogo());
   EXPECT_TRUE(Mostrou(QStringLiteral("'%1…' não é um valor válido para o campo CUSTOUNITR").arg(QString(40, QLatin1Char('9')))));
-  EXPECT_EQ(Alcool("COMPONENTE, ESTOQUECRITICO, ESTOQUEMAXIMO, CUSTOUNITR"), QStringLiteral("Alcool 70|10|50|4.20000000"));
+  EsperarValor(Alcool("COMPONENTE, ESTOQUECRITICO, ESTOQUEMAXIMO, CUSTOUNITR"),
+               QStringLiteral("Alcool 70|10|50|4.20000000"));
 
   programa_->Tecla(QStringLiteral("ctrl+a"));
   programa_->Digitar(QStringLiteral("4.2"));
   programa_->Tecla(QStringLiteral("Tab"));
   programa_->Clicar(Navegador(Gravar));
   ASSERT_TRUE(programa_->ResponderDialogo());  // yes, the new description replaces the old one
-  EXPECT_EQ(Alcool("COMPONENTE, DCB, CUSTOUNITR"),
-            QStringLiteral("A") + QString(69, QLatin1Char('a')) + QStringLiteral("|7891000000017|4.20000000"));
-  EXPECT_EQ(Valor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000001' and ESTOQUECRITICO > 1e39 "
-                                  "and ESTOQUEMAXIMO > 1e39")),
-            QStringLiteral("1"));
+  EsperarValor(Alcool("COMPONENTE, DCB, CUSTOUNITR"),
+               QStringLiteral("A") + QString(69, QLatin1Char('a')) + QStringLiteral("|7891000000017|4.20000000"));
+  EsperarValor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000001' and ESTOQUECRITICO > 1e39 "
+                              "and ESTOQUEMAXIMO > 1e39"),
+               QStringLiteral("1"));
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ bool ProgramaNaTela::Iniciar(const QStringList& argumentos) {
   QElapsedTimer relogio;
   relogio.start();
   while (janela_.isEmpty() && relogio.elapsed() < 30000 && Rodando()) {
-    janela_ = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kTituloPrincipal})
+    // This run's window: the window of the previous run may not be gone from the server yet.
+    janela_ = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(processo_.processId()), QStringLiteral("--name"), kTituloPrincipal})
                   .section(QLatin1Char('\n'), 0, 0);
     if (janela_.isEmpty()) QThread::msleep(50);
   }

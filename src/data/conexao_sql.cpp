@@ -80,6 +80,9 @@ void ConexaoSQL::Open() {
 void ConexaoSQL::Close() { anexo_.reset(); }
 
 AnexoFirebird& ConexaoSQL::Anexo() {
+  // A connection found lost is opened again by its next use, so the program goes on by itself once
+  // the server is back.
+  if (anexo_ && anexo_->Perdido()) anexo_.reset();
   Open();
   return *anexo_;
 }

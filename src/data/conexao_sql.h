@@ -29,7 +29,7 @@ class ConexaoSQL {
   void Close();
   bool Connected() const { return anexo_ != nullptr; }
 
-  // The open attachment; opens the connection first when it is closed.
+  // The open attachment; opens the connection first when it is closed or was found lost.
   AnexoFirebird& Anexo();
 
   // Whether a database text names a local file (opened by the embedded engine) rather than

@@ -13,12 +13,24 @@ namespace {
 constexpr CorWindows kBranco = 16777215;
 constexpr CorWindows kAmareloClaro = 11075583;
 
-QString LerLinha(QFile& arquivo) {
-  QByteArray linha = arquivo.readLine();
+// A colour has at most 11 characters ("-2147483648"): a line is read only that far, so a huge line
+// costs nothing before it is refused.
+constexpr qint64 kTamanhoMaximoDaLinha = 64;
+
+// The colour on line `numero`; a line that is no integer raises EConvertError naming the file.
+CorWindows LerCor(QFile& arquivo, int numero) {
+  QByteArray linha = arquivo.readLine(kTamanhoMaximoDaLinha + 1);
   if (arquivo.error() != QFileDevice::NoError)
     throw EInOutError(QStringLiteral("Erro de E/S ao ler %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
+  const bool inteira = linha.endsWith('\n') || arquivo.atEnd();
   while (linha.endsWith('\n') || linha.endsWith('\r')) linha.chop(1);
-  return DeCp1252(linha);
+  try {
+    if (!inteira)
+      throw EConvertError(QStringLiteral("'%1…' não é um valor inteiro válido").arg(DeCp1252(linha.left(20))));
+    return TextoParaInteiro(DeCp1252(linha));
+  } catch (const EConvertError& falha) {
+    throw EConvertError(QStringLiteral("%1, linha %2: %3").arg(arquivo.fileName()).arg(numero).arg(falha.mensagem()));
+  }
 }
 
 void CriarArquivoPadrao(QFile& arquivo) {
@@ -43,8 +55,6 @@ void LerCoresDosCampos() {
   }
   if (!arquivo.open(QIODevice::ReadOnly))
     throw EInOutError(QStringLiteral("Erro de E/S ao abrir %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
-  const QString primeira = LerLinha(arquivo);
-  const QString segunda = LerLinha(arquivo);
-  EstadoSessao.CorCampoNormal = TextoParaInteiro(primeira);
-  EstadoSessao.CorCampoFoco = TextoParaInteiro(segunda);
+  EstadoSessao.CorCampoNormal = LerCor(arquivo, 1);
+  EstadoSessao.CorCampoFoco = LerCor(arquivo, 2);
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 
 #include "config/configuracao_site.h"
 #include "data/dm.h"
@@ -15,6 +16,7 @@
 #include "estado_sessao.h"
 #include "marcador_em_uso.h"
 #include "screen/cores.h"
+#include "shell/mensagens.h"
 
 TFormMorvane* FormMorvane = nullptr;
 
@@ -126,17 +128,16 @@ void TFormMorvane::AplicarLinhaDeComando() {
 }
 
 // A new product started by another program: the insert rules give it a code and post it to the
-// server at once; the given code then replaces that code on the server's row as an edit of the key.
+// server at once, the product staying the current record; the given code then replaces that code
+// on the server's row as an edit of the key.
 void TFormMorvane::CriarProdutoComCodigo(const QString& codigo) {
   TClientDataSet& c = DM->Componentes;
   c.Append();
-  const QString gerado = TRegrasComponentes::NovoCodigo(EstadoSessao.PrefixoCodigo, EstadoSessao.NumeroUltimoCodigo);
-  if (codigo.isEmpty() || !c.Locate(QStringLiteral("CODIGO"), gerado)) return;
+  if (codigo.isEmpty()) return;
   c.Edit();
   c.FieldByName(QStringLiteral("CODIGO")).SetString(codigo);
   c.FieldByName(QStringLiteral("DCB")).SetString(codigo);
   c.Post();
-  c.Locate(QStringLiteral("CODIGO"), codigo);
 }
 
 // The unit box lists the units in the order of the unit dataset.
@@ -175,8 +176,35 @@ void TFormMorvane::FormClose() {
 }
 
 void TFormMorvane::closeEvent(QCloseEvent* evento) {
+  if (!fecharSemPerguntar_ && !PodeFecharComPendentes()) {
+    evento->ignore();
+    return;
+  }
   FormClose();
   evento->accept();
+}
+
+bool TFormMorvane::PodeFecharComPendentes() {
+  if (!DM || !DM->Componentes.Active() || DM->Componentes.ChangeCount() == 0) return true;
+  try {
+    DM->Componentes.ApplyUpdates(-1);
+  } catch (const std::exception&) {
+    // still no server: the question below says what is at stake
+  }
+  if (DM->Componentes.ChangeCount() == 0) return true;
+  return PerguntarSimNao(QStringLiteral("Há alterações de produtos que não foram gravadas no servidor. Se o programa for "
+                                        "fechado agora, elas serão perdidas.\r\nDeseja fechar assim mesmo?"));
+}
+
+void TFormMorvane::EncerrarPorSinal() {
+  fecharSemPerguntar_ = true;
+  if (!QApplication::activeModalWidget()) {
+    close();
+    return;
+  }
+  // A dialog waits for an answer: its loop would outlive the window, so the program ends here.
+  FormClose();
+  std::exit(0);
 }
 
 // Keys that belong to the window rather than to one control: Esc presses the button holding the

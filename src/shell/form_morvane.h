@@ -34,6 +34,9 @@ class TFormMorvane : public QWidget {
   void FormActivate();
   void FormClose();
 
+  // Ends the program as closing the window does, without questions: SIGTERM or SIGINT arrived.
+  void EncerrarPorSinal();
+
   // Checks the typed name and password against the user table and unlocks the screen.
   void EfetuarLogin();
 
@@ -57,9 +60,13 @@ class TFormMorvane : public QWidget {
   void PreencherUnidades();
   void TravarTelaAposFalha();
   void BotCancSenhaClick();
+  // Products saved here whose changes the server never received: they are written now if the
+  // server answers, and otherwise the user decides whether to leave them.
+  bool PodeFecharComPendentes();
   bool TratarTecla(QKeyEvent* evento);
 
   bool ativada_ = false;
+  bool fecharSemPerguntar_ = false;
   bool ativacaoConcluida_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "data/dm.h"
 #include "data/dm2.h"
 #include "form_morvane.h"
+#include "sinais_de_termino.h"
 #include "manual/form2.h"
 
 int ExecutarPrograma(QApplication& aplicacao) {
@@ -19,6 +20,7 @@ int ExecutarPrograma(QApplication& aplicacao) {
   DM2 = new TDM2;
   Form2 = new TForm2;
   PrepararCapturaDaTela(FormMorvane);
+  EncerrarAoReceberSinais(FormMorvane);
   FormMorvane->show();
   return aplicacao.exec();
 }

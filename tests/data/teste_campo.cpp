@@ -57,4 +57,45 @@ TEST(ConverterParaCampo, KeepsDecimalsExactAndTextsWithinTheirCapacity) {
   QLocale::setDefault(QLocale::c());
 }
 
+// Numbers are read in the workstation's locale: group separators only between groups of three, the
+// locale's decimal separator; anything else is refused, never read as another number.
+TEST(ConverterParaCampo, ReadsNumbersInTheWorkstationsLocale) {
+  DefinicaoCampo flutuante;
+  flutuante.nome = QStringLiteral("ESTOQUEMAXIMO");
+  flutuante.tipo = TipoCampo::Flutuante;
+  const struct {
+    QLocale local;
+    const char* texto;
+    const char* decimal;  // empty: refused
+    double flutuante;
+  } casos[] = {
+      {QLocale(QLocale::Portuguese, QLocale::Brazil), "1.500", "1500.00000000", 1500},
+      {QLocale(QLocale::Portuguese, QLocale::Brazil), "1.234.567,5", "1234567.50000000", 1234567.5},
+      {QLocale(QLocale::Portuguese, QLocale::Brazil), "-0,25", "-0.25000000", -0.25},
+      {QLocale(QLocale::Portuguese, QLocale::Brazil), "4.5", "", 0},
+      {QLocale(QLocale::Portuguese, QLocale::Brazil), "1.0000", "", 0},
+      {QLocale::c(), "1,000", "1000.00000000", 1000},
+      {QLocale::c(), "1,0000", "", 0},
+      {QLocale::c(), "4,5", "", 0},
+      {QLocale::c(), ",5", "", 0},
+      {QLocale::c(), "12.", "12.00000000", 12},
+      {QLocale::c(), "1e+21", "", 1e21},
+      {QLocale::c(), "1 000", "", 0},
+  };
+  for (const auto& caso : casos) {
+    QLocale::setDefault(caso.local);
+    const QString texto = QString::fromUtf8(caso.texto);
+    SCOPED_TRACE(texto.toStdString() + " " + caso.local.name().toStdString());
+    if (*caso.decimal)
+      EXPECT_EQ(std::get<DecimalExato>(ConverterParaCampo(Decimal8(), texto)).ParaTexto(), QString::fromUtf8(caso.decimal));
+    else
+      EXPECT_THROW(ConverterParaCampo(Decimal8(), texto), EConvertError);
+    if (caso.flutuante != 0)
+      EXPECT_EQ(std::get<double>(ConverterParaCampo(flutuante, texto)), caso.flutuante);
+    else
+      EXPECT_THROW(ConverterParaCampo(flutuante, texto), EConvertError);
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
 }  // namespace

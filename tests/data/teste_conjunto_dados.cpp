@@ -119,7 +119,7 @@ TEST_F(ConjuntoDados, EveryOperationFiresItsEventsInOrder) {
   }
 }
 
-TEST_F(ConjuntoDados, EditOnAnEmptyDatasetInsertsAndRefreshKeepsTheOrdinalPosition) {
+TEST_F(ConjuntoDados, EditOnAnEmptyDatasetInsertsAndRefreshFollowsTheRecordByItsKey) {
   TClientDataSet& c = dm_->Componentes;
   Registrar(c);
   dm_->SQLDS_Componen.CommandText = ComandoProdutoUnico(QStringLiteral("nenhum"));
@@ -136,13 +136,18 @@ TEST_F(ConjuntoDados, EditOnAnEmptyDatasetInsertsAndRefreshKeepsTheOrdinalPositi
   c.Open();
   c.Locate("CODIGO", QStringLiteral("000005"));
   const int posicao = c.RecNo();
-  // Another workstation removes a product listed before the current one: the n-th record is now another one.
+  // Another workstation removes a product listed before the current one: the record stays current.
   Executar(QStringLiteral("delete from COMPONEN where CODIGO = '000001'"));
   Eventos();
   c.Refresh();
   EXPECT_EQ(Eventos(), QStringList());
-  EXPECT_EQ(c.RecNo(), posicao);
-  EXPECT_EQ(c.RecordCount(), 49);
+  EXPECT_EQ(c.FieldByName("CODIGO").AsString(), QStringLiteral("000005"));
+  EXPECT_EQ(c.RecNo(), posicao - 1);
+  // The current record itself is removed: the ordinal position is kept.
+  Executar(QStringLiteral("delete from COMPONEN where CODIGO = '000005'"));
+  c.Refresh();
+  EXPECT_EQ(c.RecNo(), posicao - 1);
+  EXPECT_EQ(c.RecordCount(), 48);
   EXPECT_NE(c.FieldByName("CODIGO").AsString(), QStringLiteral("000005"));
 }
 
@@ -192,7 +197,7 @@ TEST_F(ConjuntoDados, StockLotsAreFoundByDescriptionLotAndSupplier) {
   // Another program moves the lot to another product code meanwhile: the lot is still found.
   Executar(QStringLiteral("update ESTLOTE set CODIGO = '999' where LOTE = 'AL2410'"));
   lotes.Edit();
-  lotes.FieldByName("SALDOCORRENTE").SetString(QStringLiteral("17,5"));
+  lotes.FieldByName("SALDOCORRENTE").SetString(QStringLiteral("17.5"));
   lotes.Post();
   EXPECT_EQ(lotes.ApplyUpdates(0), 0);
   EXPECT_EQ(Consultar(QStringLiteral("select SALDOCORRENTE from ESTLOTE where LOTE = 'AL2410'")), QStringLiteral("17.50000000"));

@@ -227,7 +227,7 @@ TEST_F(RegrasComponentes, DeletingAProductRemovesAllItsLotsAndTheLastOneClosesTh
   EXPECT_FALSE(DM->ESTLOTE.Active());
 }
 
-TEST_F(RegrasComponentes, TwoWorkstationsProposingTheSameCodeLoseNothingInSilence) {
+TEST_F(RegrasComponentes, AWorkstationWhoseNewCodeWasTakenMeanwhileWritesTheNextOne) {
   // Another workstation takes the next code between this one's reading and its insert.
   C().BeforeInsert = [this, antes = C().BeforeInsert](TClientDataSet& ds) {
     antes(ds);
@@ -236,12 +236,12 @@ TEST_F(RegrasComponentes, TwoWorkstationsProposingTheSameCodeLoseNothingInSilenc
   };
   C().Append();
   Processar();
-  const QStringList dialogos = DialogosMostrados();
-  ASSERT_EQ(dialogos.size(), 1);
-  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("CODIGO = 'MP0003'")));
-  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY")));
+  EXPECT_EQ(DialogosMostrados(), QStringList{QStringLiteral("O código MP0003 foi usado por outro terminal ao mesmo tempo. "
+                                                           "Este produto foi gravado com o código MP0004.")});
   EXPECT_EQ(Consultar(QStringLiteral("select COMPONENTE from COMPONEN where CODIGO = 'MP0003'")), QStringLiteral("Da outra estacao"));
-  EXPECT_EQ(C().ChangeCount(), 1);  // this workstation's new product is still there, pending
+  EXPECT_EQ(Consultar(QStringLiteral("select DCB from COMPONEN where CODIGO = 'MP0004'")), QStringLiteral("MP0004"));
+  EXPECT_EQ(C().ChangeCount(), 0);
+  EXPECT_EQ(C().FieldByName(QStringLiteral("CODIGO")).AsString(), QStringLiteral("MP0004"));
 }
 
 TEST_F(RegrasComponentes, LeavingBarCodeAndCodeEmptyTakesACodeNotInUse) {
@@ -283,6 +283,42 @@ TEST_F(LinhaDeComando, ModeThreeEndsWithTheGivenCodeOnTheServerAndTheScreenLocke
   EXPECT_EQ(ValorComoTexto(comando.Linha()[0]), QStringLiteral("SUP"));
   EXPECT_EQ(ValorComoTexto(comando.Linha()[1]), QStringLiteral("PRD777"));
   EXPECT_FALSE(comando.Proximo());
+}
+
+// A product code holds 20 characters, a lot's code 13: a longer supply code has no lots, and its
+// product is browsed, edited and deleted like any other, from the very first activation on.
+TEST_F(LinhaDeComando, ASupplyCodeLongerThanALotsCodeHasNoLots) {
+  const QString longo = QStringLiteral("SUP-000000000016");
+  ExecutarSql(QStringLiteral("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO, UNID, DCB, QDEESTOQUE) "
+                             "values ('%1', 'Abaixador de lingua', 'SUP', 'pct', '7891000000994', 5)").arg(longo));
+  Ativar();
+  EXPECT_TRUE(janela_->AtivacaoConcluida());
+  TClientDataSet& c = DM->Componentes;
+  EXPECT_EQ(c.FieldByName(QStringLiteral("CODIGO")).AsString(), longo);  // the first product, current at activation
+  Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  c.Next();
+  c.Prior();
+  EXPECT_EQ(c.FieldByName(QStringLiteral("QDEESTOQUE")).AsFloat(), 0);
+  c.Edit();
+  c.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).SetString(QStringLiteral("40"));
+  c.Post();
+  EXPECT_EQ(c.ChangeCount(), 0);
+  c.Delete();
+  EXPECT_EQ(c.ChangeCount(), 0);
+  EXPECT_EQ(DialogosMostrados(), QStringList());
+  ConexaoSQL conexao(QStringLiteral("Outra"), banco(), QStringLiteral("WIN1252"));
+  TransacaoFirebird transacao(conexao.Anexo());
+  ComandoFirebird comando(conexao.Anexo(), transacao, QStringLiteral("select count(*) from COMPONEN where CODIGO = '%1'").arg(longo));
+  comando.Abrir();
+  ASSERT_TRUE(comando.Proximo());
+  EXPECT_EQ(ValorComoTexto(comando.Linha()[0]), QStringLiteral("0"));
+
+  // Mode "3" with a code longer than the field keeps its first 20 characters.
+  janela_.reset();
+  Ativar({QStringLiteral("3"), QString(200, QLatin1Char('X'))});
+  EXPECT_TRUE(janela_->AtivacaoConcluida());
+  EXPECT_EQ(DM->Componentes.FieldByName(QStringLiteral("CODIGO")).AsString(), QString(20, QLatin1Char('X')));
+  EXPECT_EQ(DM->Componentes.ChangeCount(), 0);
 }
 
 TEST(ValidadeInicial, IsTenYearsAheadWithTheDayClampedToTheMonth) {

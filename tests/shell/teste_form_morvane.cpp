@@ -98,6 +98,17 @@ TEST_F(JanelaPrincipal, ABrokenColourFileIsReportedAndNothingOnScreenCanBeUsed) 
   }
 }
 
+TEST_F(JanelaPrincipal, AHugeLineInTheColourFileIsRefusedAtOnceNamingTheFile) {
+  EscreverArquivo(ArquivoDeCores(), QByteArray(50 * 1024 * 1024, '7') + "\r\n65280\r\n");
+  auto janela = Ativar();
+  const QStringList dialogos = DialogosMostrados();
+  ASSERT_EQ(dialogos.size(), 1);
+  EXPECT_TRUE(dialogos.first().contains(ArquivoDeCores() + QStringLiteral(", linha 1: '77777777777777777777…'")))
+      << dialogos.first().toStdString();
+  EXPECT_TRUE(dialogos.first().contains(QStringLiteral("Classe: EConvertError")));
+  EXPECT_FALSE(janela->AtivacaoConcluida());
+}
+
 TEST_F(JanelaPrincipal, AColourFileThatCannotBeCreatedIsReported) {
   qputenv("QUILMORA_ROOT", pasta_.filePath(QStringLiteral("nao-existe")).toUtf8());
   auto janela = Ativar();

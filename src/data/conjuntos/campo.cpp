@@ -20,13 +20,52 @@ QLocale Local() { return QLocale(); }  // the workstation's locale unless the pr
   throw EConvertError(QStringLiteral("'%1' não é um valor válido para o campo %2").arg(mostrado, def.nome));
 }
 
-// The text with either separator as the decimal point and the locale's group separator removed.
-QString TextoNumerico(const QString& texto) {
-  QString limpo = texto.trimmed();
+// A number as the workstation writes it, in the canonical form "-1234.5" (or "1.5e+21" when an
+// exponent is allowed): an optional sign, digits whose groups of three may be parted by the locale's
+// group separator, the locale's decimal separator and digits. Empty when the text is not such a
+// number: a separator out of place never makes another number of it.
+QString TextoNumerico(const QString& texto, bool comExpoente) {
+  const QString t = texto.trimmed();
   const QChar grupo = Local().groupSeparator().at(0);
   const QChar decimal = Local().decimalPoint().at(0);
-  if (limpo.contains(grupo) && limpo.contains(decimal) && grupo != decimal) limpo.remove(grupo);
-  return limpo;
+  auto digito = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  qsizetype i = 0;
+  QString numero;
+  if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+    if (t[i] == QLatin1Char('-')) numero += QLatin1Char('-');
+    ++i;
+  }
+  QString inteira;
+  int desdeOGrupo = 0;
+  bool agrupada = false;
+  for (; i < t.size(); ++i) {
+    if (digito(t[i])) {
+      inteira += t[i];
+      ++desdeOGrupo;
+      continue;
+    }
+    if (t[i] != grupo || grupo == decimal) break;
+    if (inteira.isEmpty() || desdeOGrupo > 3 || (agrupada && desdeOGrupo != 3)) return {};
+    agrupada = true;
+    desdeOGrupo = 0;
+  }
+  if (agrupada && desdeOGrupo != 3) return {};
+  QString fracao;
+  if (i < t.size() && t[i] == decimal) {
+    for (++i; i < t.size() && digito(t[i]); ++i) fracao += t[i];
+  }
+  if (inteira.isEmpty() && fracao.isEmpty()) return {};
+  numero += (inteira.isEmpty() ? QStringLiteral("0") : inteira);
+  if (!fracao.isEmpty()) numero += QLatin1Char('.') + fracao;
+  if (comExpoente && i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+    numero += QLatin1Char('e');
+    ++i;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) numero += t[i++];
+    const qsizetype inicio = i;
+    for (; i < t.size() && digito(t[i]); ++i) numero += t[i];
+    if (i == inicio) return {};
+  }
+  return i == t.size() ? numero : QString();
 }
 
 QDate TextoParaData(const DefinicaoCampo& def, const QString& texto) {
@@ -104,8 +143,10 @@ ValorCampo ConverterParaCampo(const DefinicaoCampo& def, const ValorCampo& valor
       if (const auto* f = std::get_if<double>(&valor)) return DecimalExato::DeTexto(QString::number(*f, 'f', def.casas), def.casas);
       if (const auto* i = std::get_if<std::int64_t>(&valor)) return DecimalExato(*i, 0).ComCasas(def.casas);
       if (texto) {
+        const QString numero = TextoNumerico(*texto, false);
+        if (numero.isEmpty()) Recusar(def, *texto);
         try {
-          return DecimalExato::DeTexto(TextoNumerico(*texto), def.casas);
+          return DecimalExato::DeTexto(numero, def.casas);
         } catch (const EConvertError&) {
           Recusar(def, *texto);
         }
@@ -118,7 +159,7 @@ ValorCampo ConverterParaCampo(const DefinicaoCampo& def, const ValorCampo& valor
       if (const auto* i = std::get_if<std::int64_t>(&valor)) return static_cast<double>(*i);
       if (texto) {
         bool ok = false;
-        const double f = TextoNumerico(*texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        const double f = TextoNumerico(*texto, true).toDouble(&ok);
         if (!ok || !std::isfinite(f)) Recusar(def, *texto);
         return f;
       }

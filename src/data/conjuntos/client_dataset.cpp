@@ -371,12 +371,44 @@ void TClientDataSet::Refresh() {
                              .arg(nome_)
                              .arg(pendentes));
   const int posicao = cursor_;
+  const bool temAtual = cursor_ >= 0 && cursor_ < static_cast<int>(linhas_.size());
+  const std::vector<ValorCampo> chave = temAtual ? ChaveDe(linhas_[cursor_].atual) : std::vector<ValorCampo>{};
   if (!ReleituraIncremental()) Carregar(provider_.Ler());
   const int total = static_cast<int>(linhas_.size());
   cursor_ = total == 0 ? -1 : std::clamp(posicao, 0, total - 1);
+  // Other programs' rows may have come in before it: the record is followed by its key.
+  if (const int achada = LinhaComChave(chave, posicao); achada >= 0) cursor_ = achada;
   eof_ = total == 0;
   CarregarRegistroAtual();
   emit RegistroMudou();
+}
+
+std::vector<ValorCampo> TClientDataSet::ChaveDe(const QByteArray& compacto) const {
+  std::vector<ValorCampo> chave;
+  for (size_t i = 0; i < definicoes_.size(); ++i)
+    if (definicoes_[i].chave) chave.push_back(ValorDoRegistro(definicoes_, compacto, static_cast<int>(i)));
+  return chave;
+}
+
+// The row with that key, looked for first where it was.
+int TClientDataSet::LinhaComChave(const std::vector<ValorCampo>& chave, int perto) const {
+  if (chave.empty()) return -1;
+  const int total = static_cast<int>(linhas_.size());
+  if (perto >= 0 && perto < total && ChaveDe(linhas_[perto].atual) == chave) return perto;
+  for (int i = 0; i < total; ++i)
+    if (ChaveDe(linhas_[i].atual) == chave) return i;
+  return -1;
+}
+
+StatusAtualizacao TClientDataSet::UpdateStatus() const {
+  if (estado_ == EstadoDataSet::Insercao) return StatusAtualizacao::Inserido;
+  if (cursor_ < 0 || cursor_ >= static_cast<int>(linhas_.size())) return StatusAtualizacao::Inalterado;
+  switch (linhas_[cursor_].situacao) {
+    case Situacao::Inserido: return StatusAtualizacao::Inserido;
+    case Situacao::Modificado: return StatusAtualizacao::Modificado;
+    case Situacao::Inalterado: break;
+  }
+  return StatusAtualizacao::Inalterado;
 }
 
 int TClientDataSet::ChangeCount() const {
@@ -411,28 +443,44 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
   if (alteracoes.empty()) return 0;
   std::sort(alteracoes.begin(), alteracoes.end(), [](const Alteracao& a, const Alteracao& b) { return a.ordem < b.ordem; });
 
-  AnexoFirebird& anexo = provider_.DataSet->SQLConnection->Anexo();
-  TransacaoFirebird transacao(anexo);
+  // Without a connection nothing is sent: every change stays logged, for the next application.
+  const QString pendentes = QStringLiteral("\r\n\r\nAs alterações não foram gravadas no servidor e continuam "
+                                           "pendentes neste computador; serão gravadas na próxima operação com o "
+                                           "servidor.");
+  AnexoFirebird* conectado = nullptr;
+  try {
+    conectado = &provider_.DataSet->SQLConnection->Anexo();
+  } catch (const EDatabaseError& falha) {
+    throw EConexaoPerdida(falha.mensagem() + pendentes);
+  }
   std::vector<LinhaRecusada> recusadas;
   std::vector<Alteracao> aceitas;
-  for (const Alteracao& a : alteracoes) {
-    const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
-    try {
-      if (a.linha < 0) {
-        provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
-      } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
-        provider_.Inserir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
-      } else {
-        provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].Original()),
-                            ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
+  try {
+    AnexoFirebird& anexo = *conectado;
+    TransacaoFirebird transacao(anexo);
+    for (const Alteracao& a : alteracoes) {
+      const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
+      try {
+        if (a.linha < 0) {
+          provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
+        } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
+          Incluir(anexo, transacao, linhas_[a.linha], a.linha == cursor_);
+        } else {
+          provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].Original()),
+                              ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
+        }
+        aceitas.push_back(a);
+      } catch (const EConexaoPerdida&) {
+        throw;
+      } catch (const EDatabaseError& falha) {
+        recusadas.push_back({DescreverRegistro(descrita), falha.mensagem()});
+        if (maxErros >= 0 && static_cast<int>(recusadas.size()) > maxErros) break;
       }
-      aceitas.push_back(a);
-    } catch (const EDatabaseError& falha) {
-      recusadas.push_back({DescreverRegistro(descrita), falha.mensagem()});
-      if (maxErros >= 0 && static_cast<int>(recusadas.size()) > maxErros) break;
     }
+    transacao.Confirmar();
+  } catch (const EConexaoPerdida& falha) {
+    throw EConexaoPerdida(falha.mensagem() + pendentes);
   }
-  transacao.Confirmar();
 
   std::vector<int> exclusoesAceitas;
   for (const Alteracao& a : aceitas) {
@@ -448,6 +496,25 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
   for (int i : exclusoesAceitas) excluidas_.erase(excluidas_.begin() + i);
   if (!recusadas.empty() && AoRecusarLinhas) AoRecusarLinhas(*this, recusadas);
   return static_cast<int>(recusadas.size());
+}
+
+// An insert the server refuses may be corrected by the dataset's handler and tried again, a few
+// times at most; the corrected values become the row's.
+void TClientDataSet::Incluir(AnexoFirebird& anexo, TransacaoFirebird& transacao, Linha& linha, bool corrente) {
+  constexpr int kTentativas = 10;
+  std::vector<ValorCampo> valores = ExpandirRegistro(definicoes_, linha.atual);
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      provider_.Inserir(anexo, transacao, definicoes_, valores);
+      return;
+    } catch (const EConexaoPerdida&) {
+      throw;
+    } catch (const EDatabaseError& falha) {
+      if (tentativa >= kTentativas || !AoRecusarInclusao || !AoRecusarInclusao(*this, falha, valores)) throw;
+      linha.atual = CompactarRegistro(definicoes_, valores);
+      if (corrente) CarregarRegistroAtual();
+    }
+  }
 }
 
 int TClientDataSet::RecordCount() const { return static_cast<int>(linhas_.size()); }

@@ -13,10 +13,15 @@
 #include "campo.h"
 #include "provider.h"
 
+class EDatabaseError;
+
 enum class EstadoDataSet { Inativo, Navegacao, Edicao, Insercao };
 
 // What the post-error event asks for: raise the failure, abort silently, or try the write again.
 enum class AcaoErro { Falhar, Abortar, Repetir };
+
+// Whether the current record differs from the server's row: a change or an insert not yet applied.
+enum class StatusAtualizacao { Inalterado, Modificado, Inserido };
 
 // A logged change the server refused: the row's key and the server's reason.
 struct LinhaRecusada {
@@ -40,6 +45,9 @@ class TClientDataSet : public QObject {
   // Called once per application of changes that the server refused rows of; the refused changes
   // stay in the log. Every dataset starts with the handler that shows them to the user.
   std::function<void(TClientDataSet&, const std::vector<LinhaRecusada>&)> AoRecusarLinhas;
+  // Asked when the server refuses a logged insert: it may correct the row's values and return true
+  // to have the insert tried again within the same application of changes.
+  std::function<bool(TClientDataSet&, const EDatabaseError&, std::vector<ValorCampo>&)> AoRecusarInclusao;
 
   // Key, required, display format and edit mask of a field, applied whenever the dataset opens.
   void DefinirCampo(const QString& nome, bool chave, bool obrigatorio = false, const QString& formato = {},
@@ -66,9 +74,12 @@ class TClientDataSet : public QObject {
   void Post();
   void Cancel();
   void Delete();
+  // Reads the rows again; the current record stays the same record, found by its key, while it
+  // exists, and the ordinal position is kept otherwise.
   void Refresh();
   // Sends the logged changes to the server in one transaction; stops after more than `maxErros`
-  // refused rows (-1: no limit). Returns the number of refused rows.
+  // refused rows (-1: no limit). Returns the number of refused rows. A lost connection sends
+  // nothing and raises EConexaoPerdida; every change stays logged.
   int ApplyUpdates(int maxErros);
 
   int RecordCount() const;
@@ -78,6 +89,7 @@ class TClientDataSet : public QObject {
   bool IsEmpty() const { return RecordCount() == 0; }
   int ChangeCount() const;
   bool Modified() const { return modificado_; }
+  StatusAtualizacao UpdateStatus() const;
 
   TCampo& FieldByName(const QString& nome);
   TCampo* FindField(const QString& nome);
@@ -128,6 +140,10 @@ class TClientDataSet : public QObject {
   void MudarEstado(EstadoDataSet estado);
   void GravarNoCache();
   QString DescreverRegistro(const QByteArray& compacto) const;
+  // The values of the key fields in a packed row; empty when the dataset has no key fields.
+  std::vector<ValorCampo> ChaveDe(const QByteArray& compacto) const;
+  int LinhaComChave(const std::vector<ValorCampo>& chave, int perto) const;
+  void Incluir(AnexoFirebird& anexo, TransacaoFirebird& transacao, Linha& linha, bool corrente);
   int IndiceDoCampo(const QString& nome) const;
 
   QString nome_;

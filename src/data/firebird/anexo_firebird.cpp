@@ -42,6 +42,16 @@ AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, con
   }
 }
 
+void AnexoFirebird::Falhar(const FbException& falha) {
+  try {
+    cliente_.LancarErro(falha);
+  } catch (const EDatabaseError& erro) {
+    if (!EhPerdaDeConexao(CodigosDaFalha(falha))) throw;
+    perdido_ = true;
+    throw EConexaoPerdida(erro.mensagem(), erro.codigoSql(), CodigosDaFalha(falha));
+  }
+}
+
 AnexoFirebird::~AnexoFirebird() {
   if (!anexo_) return;
   StatusFirebird status(cliente_);
@@ -66,7 +76,7 @@ TransacaoFirebird::TransacaoFirebird(AnexoFirebird& anexo, bool esperarBloqueios
     tpb->dispose();
   } catch (const FbException& falha) {
     if (tpb) tpb->dispose();
-    cliente.LancarErro(falha);
+    anexo.Falhar(falha);
   }
 }
 
@@ -86,7 +96,7 @@ void TransacaoFirebird::Confirmar() {
     transacao_->commit(&status);
     transacao_ = nullptr;
   } catch (const FbException& falha) {
-    anexo_.cliente().LancarErro(falha);
+    anexo_.Falhar(falha);
   }
 }
 
@@ -112,7 +122,7 @@ ComandoFirebird::ComandoFirebird(AnexoFirebird& anexo, TransacaoFirebird& transa
       deslocamentosNulo_.push_back(saida_->getNullOffset(&status, i));
     }
   } catch (const FbException& falha) {
-    cliente.LancarErro(falha);
+    anexo_.Falhar(falha);
   }
 }
 
@@ -200,7 +210,7 @@ unsigned ComandoFirebird::Executar() {
     return static_cast<unsigned>(comando_->getAffectedRecords(&status));
   } catch (const FbException& falha) {
     if (metadados) metadados->release();
-    cliente.LancarErro(falha);
+    anexo_.Falhar(falha);
   }
 }
 
@@ -217,7 +227,7 @@ void ComandoFirebird::Abrir() {
     bufferSaida_.assign(saida_->getMessageLength(&status), 0);
   } catch (const FbException& falha) {
     if (metadados) metadados->release();
-    cliente.LancarErro(falha);
+    anexo_.Falhar(falha);
   }
 }
 
@@ -238,7 +248,7 @@ bool ComandoFirebird::ProximoBruto() {
   try {
     return cursor_->fetchNext(&status, bufferSaida_.data()) == IStatus::RESULT_OK;
   } catch (const FbException& falha) {
-    cliente.LancarErro(falha);
+    anexo_.Falhar(falha);
   }
 }
 
@@ -251,7 +261,7 @@ void ComandoFirebird::Fechar() {
     cursor->close(&status);
   } catch (const FbException& falha) {
     cursor->release();
-    anexo_.cliente().LancarErro(falha);
+    anexo_.Falhar(falha);
   }
 }
 
@@ -329,7 +339,7 @@ QByteArray ComandoFirebird::LerObjeto(unsigned coluna) {
     }
     blob->close(&status);
   } catch (const FbException& falha) {
-    cliente.LancarErro(falha);
+    anexo_.Falhar(falha);
   }
   return conteudo;
 }

@@ -28,10 +28,16 @@ class AnexoFirebird {
   ClienteFirebird& cliente() const { return cliente_; }
   int dialeto() const { return dialeto_; }
 
+  // A failure of an operation on this attachment, as EDatabaseError; EConexaoPerdida when it says
+  // the connection is gone, which marks the attachment lost.
+  [[noreturn]] void Falhar(const Firebird::FbException& falha);
+  bool Perdido() const { return perdido_; }
+
  private:
   ClienteFirebird& cliente_;
   Firebird::IAttachment* anexo_ = nullptr;
   int dialeto_;
+  bool perdido_ = false;
 };
 
 // Read committed, record version, waiting on locks; rolled back unless confirmed.

@@ -2,7 +2,9 @@
 #include "cliente_firebird.h"
 
 #include <dlfcn.h>
+#include <ibase.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,11 +46,52 @@ ClienteFirebird& ClienteFirebird::Biblioteca(const QString& caminho) {
   return *carregadas.emplace(caminho, std::move(cliente)).first->second;
 }
 
+std::vector<long> CodigosDaFalha(const Firebird::FbException& falha) {
+  std::vector<long> codigos;
+  for (const intptr_t* p = falha.getStatus()->getErrors(); p && *p != isc_arg_end;) {
+    switch (*p) {
+      case isc_arg_gds:
+        codigos.push_back(static_cast<long>(p[1]));
+        p += 2;
+        break;
+      case isc_arg_cstring:
+        p += 3;
+        break;
+      default:
+        p += 2;
+    }
+  }
+  return codigos;
+}
+
+bool EhPerdaDeConexao(const std::vector<long>& codigos) {
+  for (long c : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
+                 isc_att_shutdown, isc_shutdown})
+    if (std::find(codigos.begin(), codigos.end(), c) != codigos.end()) return true;
+  return false;
+}
+
+// What the user can meet here, said in Portuguese before the server's own words.
+QString ExplicacaoDaFalha(const std::vector<long>& codigos) {
+  auto tem = [&codigos](long c) { return std::find(codigos.begin(), codigos.end(), c) != codigos.end(); };
+  if (tem(isc_net_read_err) || tem(isc_net_write_err) || tem(isc_conn_lost) || tem(isc_lost_db_connection) ||
+      tem(isc_att_shutdown) || tem(isc_shutdown))
+    return QStringLiteral("A conexão com o servidor de banco de dados foi perdida.");
+  if (tem(isc_network_error) || tem(isc_net_connect_err))
+    return QStringLiteral("Não foi possível conectar ao servidor de banco de dados.");
+  if (tem(isc_unique_key_violation) || tem(isc_no_dup))
+    return QStringLiteral("Já existe um registro com este código (chave repetida).");
+  if (tem(isc_string_truncation)) return QStringLiteral("Um texto é maior do que o campo do banco de dados aceita.");
+  if (tem(isc_not_valid)) return QStringLiteral("Um campo obrigatório ficou sem valor, ou um valor não é aceito pelo campo.");
+  return QString();
+}
+
 void ClienteFirebird::LancarErro(const Firebird::FbException& falha) const {
   char texto[2048];
   util_->formatStatus(texto, sizeof texto, falha.getStatus());
-  const intptr_t* vetor = falha.getStatus()->getErrors();
-  const long codigo = (vetor && vetor[0] == isc_arg_gds) ? static_cast<long>(vetor[1]) : 0;
-  const QString mensagem = QString::fromLocal8Bit(texto).trimmed();
-  throw EDatabaseError(mensagem, 0, codigo);
+  const QString doServidor = QString::fromLocal8Bit(texto).trimmed();
+  std::vector<long> codigos = CodigosDaFalha(falha);
+  const QString explicacao = ExplicacaoDaFalha(codigos);
+  throw EDatabaseError(explicacao.isEmpty() ? doServidor : explicacao + QStringLiteral("\r\n") + doServidor, 0,
+                       std::move(codigos));
 }

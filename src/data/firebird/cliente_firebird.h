@@ -4,6 +4,7 @@
 #include <firebird/Interface.h>
 
 #include <QString>
+#include <vector>
 
 class ClienteFirebird {
  public:
@@ -31,6 +32,11 @@ class ClienteFirebird {
   Firebird::IUtil* util_;
   Firebird::IProvider* provedor_;
 };
+
+// The server's codes in a failure's status, in order.
+std::vector<long> CodigosDaFalha(const Firebird::FbException& falha);
+// Whether the codes say that an established connection is gone.
+bool EhPerdaDeConexao(const std::vector<long>& codigos);
 
 // A status wrapper that throws Firebird::FbException, as the object interface expects.
 class StatusFirebird {

@@ -6,6 +6,7 @@
 
 #include "config/configuracao_site.h"
 #include "data/dm.h"
+#include "data/erro_banco.h"
 #include "data/texto_normal.h"
 #include "shell/erros.h"
 #include "shell/estado_sessao.h"
@@ -40,6 +41,9 @@ void TRegrasComponentes::Instalar() {
       MostrarMensagem(QStringLiteral("O registro não será gravado") + QStringLiteral("\r\n\r\n") +
                       QString::fromUtf8(falha.what()));
     acao = AcaoErro::Abortar;
+  };
+  c.AoRecusarInclusao = [this](TClientDataSet& ds, const EDatabaseError& falha, std::vector<ValorCampo>& valores) {
+    return TrocarCodigoEmUso(ds, falha, valores);
   };
   dm_.Tutorial.AfterPost = [this](TClientDataSet& ds) { TutorialAfterPost(ds); };
   dm_.Tutorial.AfterDelete = [this](TClientDataSet& ds) { TutorialAfterDelete(ds); };
@@ -135,12 +139,35 @@ void TRegrasComponentes::ComponentesAfterPost(TClientDataSet& ds) {
     if (VendaSemLotePermitida()) EstadoSessao.CriarLotePendente = true;
     EstadoSessao.ProdutoNovo = false;
   }
-  if (EstadoSessao.CriarLotePendente && !ds.FieldByName(QStringLiteral("COMPONENTE")).AsString().isEmpty()) {
+  // The lot names its product's code: it is made only once the product's own row is on the server.
+  if (EstadoSessao.CriarLotePendente && !ds.FieldByName(QStringLiteral("COMPONENTE")).AsString().isEmpty() &&
+      ds.UpdateStatus() != StatusAtualizacao::Inserido) {
     EstadoSessao.CriarLotePendente = false;
     CriarLoteInicial();
   }
+  codigosTrocados_.clear();
   ds.ApplyUpdates(-1);
+  for (const auto& [tomado, dado] : codigosTrocados_)
+    MostrarMensagem(QStringLiteral("O código %1 foi usado por outro terminal ao mesmo tempo. Este produto foi gravado "
+                                   "com o código %2.")
+                        .arg(tomado, dado));
+  codigosTrocados_.clear();
   ds.Refresh();
+}
+
+bool TRegrasComponentes::TrocarCodigoEmUso(TClientDataSet& ds, const EDatabaseError& falha,
+                                           std::vector<ValorCampo>& valores) {
+  if (!falha.ChaveDuplicada()) return false;
+  const int codigo = ds.FieldByName(QStringLiteral("CODIGO")).Indice();
+  const int dcb = ds.FieldByName(QStringLiteral("DCB")).Indice();
+  const QString tomado = ValorComoTexto(valores[codigo]);
+  const int numero = LerUltimoCodigo();
+  const QString dado = NovoCodigo(EstadoSessao.PrefixoCodigo, numero);
+  if (dado == tomado) return false;
+  valores[codigo] = dado;
+  if (EhNulo(valores[dcb]) || ValorComoTexto(valores[dcb]) == tomado) valores[dcb] = dado;
+  codigosTrocados_.emplace_back(tomado, dado);
+  return true;
 }
 
 void TRegrasComponentes::ComponentesAfterCancel(TClientDataSet&) {
@@ -180,7 +207,9 @@ void TRegrasComponentes::AtualizarQdeEstoque() {
   if (codigo.isEmpty()) return;
   TSQLQuery& consulta = dm_.SQLQuery1;
   consulta.Close();
-  consulta.SQL = QStringLiteral("Select SUM(SALDOCORRENTE) as TOTALESTOQUE from ESTLOTE where CODIGO = ?");
+  // A product code holds up to 20 characters and a lot's 13: compared as the longer text, a long
+  // code simply finds no lots.
+  consulta.SQL = QStringLiteral("Select SUM(SALDOCORRENTE) as TOTALESTOQUE from ESTLOTE where CODIGO = cast(? as varchar(20))");
   consulta.Open({ValorCampo(codigo)});
   double total = 0;
   const ValorCampo soma = consulta.Coluna(QStringLiteral("TOTALESTOQUE"));
@@ -234,6 +263,9 @@ void TRegrasComponentes::CriarLoteInicial() {
                                  "NULL, NULL, NULL)");
     comando.ExecSQL({ValorCampo(descricao), ValorCampo(fornecedor), campo("CODIGO"), campo("UNID"), campo("DCB"),
                      ValorCampo(ValidadeInicial(QDate::currentDate())), ValorCampo(laboratorio), campo("CONTROLADA")});
+  } catch (const EConexaoPerdida&) {
+    EstadoSessao.CriarLotePendente = true;  // made at a later post, once the server answers again
+    throw;
   } catch (const std::exception&) {
     const QChar aspas = QLatin1Char('"');
     MostrarMensagem(QStringLiteral("Erro ao tentar incluir estoque para ") + aspas + QLatin1Char('\'') + descricao +
@@ -244,6 +276,6 @@ void TRegrasComponentes::CriarLoteInicial() {
 
 void TRegrasComponentes::RemoverLotes() {
   TSQLQuery& comando = dm_.SQLQuery1;
-  comando.SQL = QStringLiteral("DELETE FROM ESTLOTE WHERE CODIGO = ?");
+  comando.SQL = QStringLiteral("DELETE FROM ESTLOTE WHERE CODIGO = cast(? as varchar(20))");
   comando.ExecSQL({ValorCampo(dm_.Componentes.FieldByName(QStringLiteral("CODIGO")).AsString())});
 }

@@ -5,9 +5,14 @@
 
 #include <QDate>
 #include <QString>
+#include <utility>
+#include <vector>
+
+#include "data/firebird/valor_campo.h"
 
 #include "tela_produtos.h"
 
+class EDatabaseError;
 class TDM;
 class TClientDataSet;
 
@@ -39,6 +44,10 @@ class TRegrasComponentes {
   // EConvertError when the greatest code holds no number (an empty table included).
   int LerUltimoCodigo();
 
+  // The server refused a new product's row because another workstation took its code meanwhile:
+  // the row takes the next free code (and its bar code, when it was the code) to be written again.
+  bool TrocarCodigoEmUso(TClientDataSet& ds, const EDatabaseError& falha, std::vector<ValorCampo>& valores);
+
   // Stock lots.
   void AtualizarQdeEstoque();
   void RecarregarLotes();
@@ -57,4 +66,6 @@ class TRegrasComponentes {
   int argumentos_;
   // True while the automatic post of a cursor move runs: its failures are swallowed in silence.
   bool postAutomatico_ = false;
+  // Codes replaced while the changes were applied (taken, given), to be told once they are written.
+  std::vector<std::pair<QString, QString>> codigosTrocados_;
 };

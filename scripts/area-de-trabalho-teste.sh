@@ -25,7 +25,8 @@ mkdir -p "$pasta"
 parar
 rm -f "$pasta/tela"
 # Xvfb picks a free display itself and writes its number to descriptor 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$pasta/tela" >"$pasta/xvfb.log" 2>&1 &
+# Wide enough for two program windows side by side, as two workstations.
+Xvfb -displayfd 3 -screen 0 1680x768x24 -nolisten tcp -noreset 3>"$pasta/tela" >"$pasta/xvfb.log" 2>&1 &
 echo $! >"$pasta/xvfb.pid"
 for _ in $(seq 100); do [ -s "$pasta/tela" ] && break; sleep 0.05; done
 if [ ! -s "$pasta/tela" ]; then

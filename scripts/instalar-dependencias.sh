@@ -9,20 +9,28 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libcurl4-openssl-dev libcapstone-dev libdw-dev libelf-dev
   python3 procps iproute2
-  xvfb openbox xdotool x11-utils xclip
+  xvfb openbox xdotool x11-utils xclip locales
 )
 
 faltando=()
 for p in "${PACOTES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltando+=("$p")
 done
-[ ${#faltando[@]} -eq 0 ] && exit 0
+# The tests also run the program in a Brazilian workstation's locale.
+tem_pt_br() { locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; }
+[ ${#faltando[@]} -eq 0 ] && tem_pt_br && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Faltam pacotes (${faltando[*]}); rode este script como root." >&2
+  echo "Faltam pacotes (${faltando[*]}) ou o locale pt_BR.UTF-8; rode este script como root." >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-# The Firebird server package must not start a system-wide server: the tests start their own.
-apt-get install -y -q --no-install-recommends "${faltando[@]}"
+if [ ${#faltando[@]} -gt 0 ]; then
+  apt-get update -q
+  # The Firebird server package must not start a system-wide server: the tests start their own.
+  apt-get install -y -q --no-install-recommends "${faltando[@]}"
+fi
+if ! tem_pt_br; then
+  sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  locale-gen >/dev/null
+fi

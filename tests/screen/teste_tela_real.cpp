@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <signal.h>
 
 #include "data/conexao_sql.h"
+#include "data/erro_banco.h"
 #include "data/firebird/anexo_firebird.h"
 #include "support/arquivos.h"
 #include "support/servidor_firebird.h"
@@ -35,6 +37,7 @@ const QPoint kSetaUnidade(163, 258);
 const QPoint kMinimo(104, 315);
 const QPoint kMaximo(101, 372);
 const QPoint kCusto(99, 430);
+const QPoint kSair(709, 36);
 
 // The boxes' rectangles, for screenshots.
 const QRect kCaixaCodigoDeBarras(16, 94, 330, 24);
@@ -55,7 +58,6 @@ class TelaReal : public ::testing::Test {
     conexao_ = new ConexaoSQL(QStringLiteral("Teste"),
                               servidor_->endereco() + QStringLiteral(":C:\\quilmora\\dados\\quilmora.bd"),
                               QStringLiteral("WIN1252"));
-    QDir().mkpath(pasta_->filePath(QStringLiteral("quilmora")));
   }
   static void TearDownTestSuite() {
     delete conexao_;
@@ -66,15 +68,26 @@ class TelaReal : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(TelaDosTestes().isEmpty());
     RestaurarSite();
-    programa_ = std::make_unique<ProgramaNaTela>(TelaDosTestes(), pasta_->filePath(QStringLiteral("programa")),
-                                                 pasta_->filePath(QStringLiteral("quilmora")));
-    EscreverArquivo(pasta_->filePath(QStringLiteral("programa/QUILMORA.INI")),
+    programa_ = NovaEstacao(QStringLiteral("programa"), QStringLiteral("quilmora"));
+  }
+  // A workstation of the site: the program in a folder of its own with the site's QUILMORA.INI,
+  // and its own local suite folder.
+  std::unique_ptr<ProgramaNaTela> NovaEstacao(const QString& programa, const QString& quilmora) {
+    QDir().mkpath(pasta_->filePath(quilmora));
+    auto estacao = std::make_unique<ProgramaNaTela>(TelaDosTestes(), pasta_->filePath(programa), pasta_->filePath(quilmora));
+    EscreverArquivo(pasta_->filePath(programa + QStringLiteral("/QUILMORA.INI")),
                     LinhaIni(QStringLiteral("IP DO SERVIDOR CENTRAL"), servidor_->endereco()) +
                         LinhaIni(QStringLiteral("COR DE FUNDO DAS TELAS"), QStringLiteral("12632256")) +
                         LinhaIni(QStringLiteral("PERMITIR VENDA MESMO SEM LOTE VALIDO NO ESTOQUE"), QStringLiteral("SIM")));
+    return estacao;
   }
   void TearDown() override {
     programa_->Encerrar();
+    // A scenario that killed or stopped the server leaves it serving again for the next one.
+    if (servidorMexido_) {
+      servidor_->Parar();
+      servidor_->Iniciar();
+    }
     // What the program wrote (its messages among it) explains a failed scenario.
     if (HasFailure())
       for (const QString& linha : programa_->Linhas()) std::printf("tessaly: %s\n", linha.left(300).toUtf8().constData());
@@ -90,25 +103,38 @@ class TelaReal : public ::testing::Test {
       Executar(linha.trimmed().chopped(1));
     }
   }
+  // The test's own connection outlives a restarted server: a use that finds it lost is made again.
+  template <typename Uso>
+  static auto NoServidor(Uso uso) {
+    try {
+      return uso();
+    } catch (const EConexaoPerdida&) {
+      return uso();
+    }
+  }
   static void Executar(const QString& sql) {
-    TransacaoFirebird transacao(conexao_->Anexo());
-    ComandoFirebird comando(conexao_->Anexo(), transacao, sql);
-    comando.Executar();
-    transacao.Confirmar();
+    NoServidor([&sql] {
+      TransacaoFirebird transacao(conexao_->Anexo());
+      ComandoFirebird comando(conexao_->Anexo(), transacao, sql);
+      comando.Executar();
+      transacao.Confirmar();
+    });
   }
   // Every row of a statement, its columns joined by "|", nulls written as "<null>".
   static QStringList Linhas(const QString& sql) {
-    TransacaoFirebird transacao(conexao_->Anexo());
-    ComandoFirebird comando(conexao_->Anexo(), transacao, sql);
-    comando.Abrir();
-    QStringList linhas;
-    while (comando.Proximo()) {
-      QStringList colunas;
-      for (const ValorCampo& valor : comando.Linha())
-        colunas << (EhNulo(valor) ? QStringLiteral("<null>") : ValorComoTexto(valor));
-      linhas << colunas.join(QLatin1Char('|'));
-    }
-    return linhas;
+    return NoServidor([&sql] {
+      TransacaoFirebird transacao(conexao_->Anexo());
+      ComandoFirebird comando(conexao_->Anexo(), transacao, sql);
+      comando.Abrir();
+      QStringList linhas;
+      while (comando.Proximo()) {
+        QStringList colunas;
+        for (const ValorCampo& valor : comando.Linha())
+          colunas << (EhNulo(valor) ? QStringLiteral("<null>") : ValorComoTexto(valor));
+        linhas << colunas.join(QLatin1Char('|'));
+      }
+      return linhas;
+    });
   }
 
   // Starts the program and signs in as MARIA, who may change costs.
@@ -153,6 +179,7 @@ class TelaReal : public ::testing::Test {
   }
   static void EsperarValor(const QString& sql, const QString& esperado) { EsperarLinhas(sql, {esperado}); }
 
+  bool servidorMexido_ = false;
   static QTemporaryDir* pasta_;
   static ServidorFirebirdTeste* servidor_;
   static ConexaoSQL* conexao_;
@@ -394,6 +421,161 @@ TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
   EsperarValor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000001' and ESTOQUECRITICO > 1e39 "
                               "and ESTOQUEMAXIMO > 1e39"),
                QStringLiteral("1"));
+}
+
+// Two workstations insert at about the same time, one while the other's new product has no
+// description yet, then both at once; each keeps its own product, with its description and one lot.
+TEST_F(TelaReal, TwoWorkstationsInsertingTogetherKeepTheirOwnProducts) {
+  auto segunda = NovaEstacao(QStringLiteral("programa2"), QStringLiteral("quilmora2"));
+  for (bool juntas : {false, true}) {
+    SCOPED_TRACE(juntas ? "both insert at once" : "one inserts after the other");
+    RestaurarSite();
+    IniciarEEntrar();
+    programa_->Mover({0, 0});
+    ASSERT_TRUE(segunda->Iniciar());
+    segunda->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+    segunda->Mover({850, 0});
+    if (juntas) {
+      segunda->ClicarJuntoCom(*programa_, Navegador(Incluir));
+      // One of them may have been refused the code the other took: it is told its new code.
+      for (ProgramaNaTela* estacao : {programa_.get(), segunda.get()})
+        if (estacao->HaDialogo()) estacao->ResponderDialogo();
+    } else {
+      programa_->Ativar();
+      programa_->Clicar(Navegador(Incluir));
+      QThread::msleep(300);
+      segunda->Ativar();
+      segunda->Clicar(Navegador(Incluir));
+    }
+    programa_->Ativar();
+    programa_->Clicar(kDescricao);
+    programa_->Digitar(QStringLiteral("produto da primeira"));
+    programa_->Clicar(Navegador(Gravar));
+    segunda->Ativar();
+    segunda->Clicar(kDescricao);
+    segunda->Digitar(QStringLiteral("produto da segunda"));
+    segunda->Clicar(Navegador(Gravar));
+    EsperarLinhas(QStringLiteral("select c.COMPONENTE, count(l.LOTE) from COMPONEN c left join ESTLOTE l on l.CODIGO = c.CODIGO "
+                                 "where c.CODIGO > '000003' group by c.COMPONENTE order by c.COMPONENTE"),
+                  {QStringLiteral("produto da primeira|1"), QStringLiteral("produto da segunda|1")});
+    EsperarValor(QStringLiteral("select count(*) from ESTLOTE"), QStringLiteral("4"));
+    segunda->Encerrar();
+    programa_->Encerrar();
+  }
+}
+
+// Two programs started at the same time to create a product each end with their own product
+// carrying their own code.
+TEST_F(TelaReal, TwoProgramsStartedWithACodeEachEndOnTheirOwnProduct) {
+  auto segunda = NovaEstacao(QStringLiteral("programa2"), QStringLiteral("quilmora2"));
+  ASSERT_TRUE(programa_->Lancar({QStringLiteral("3"), QStringLiteral("NOVO-A")}));
+  ASSERT_TRUE(segunda->Lancar({QStringLiteral("3"), QStringLiteral("NOVO-B")}));
+  ASSERT_TRUE(programa_->EsperarJanela());
+  ASSERT_TRUE(segunda->EsperarJanela());
+  for (ProgramaNaTela* estacao : {programa_.get(), segunda.get()})
+    if (estacao->HaDialogo()) estacao->ResponderDialogo();
+  EsperarLinhas(QStringLiteral("select CODIGO, DCB, GRUPO from COMPONEN where CODIGO not in ('000001', '000002', '000003') "
+                               "order by CODIGO"),
+                {QStringLiteral("NOVO-A|NOVO-A|SUP"), QStringLiteral("NOVO-B|NOVO-B|SUP")});
+}
+
+// An edit saved while the server is gone stays pending, says so in Portuguese, and reaches the
+// server by the next operation once it is back; closing with such a change asks first.
+TEST_F(TelaReal, AnEditSavedWithoutTheServerReachesItOnceItIsBack) {
+  servidorMexido_ = true;
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  Preencher(kMaximo, QStringLiteral("77"));
+  servidor_->Matar();
+  programa_->Clicar(Navegador(Gravar));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("A conexão com o servidor de banco de dados foi perdida.")));
+  EXPECT_TRUE(Mostrou(QStringLiteral("continuam pendentes neste computador")));
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("77"));
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Proximo));  // the move posts the next product, and with it every pending change
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("77"));
+
+  Preencher(kMaximo, QStringLiteral("88"));  // on Gaze esteril
+  servidor_->Matar();
+  programa_->Clicar(Navegador(Gravar));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  programa_->Clicar(kSair);
+  ASSERT_TRUE(programa_->ResponderDialogo(QStringLiteral("Escape")));  // no: the program stays
+  EXPECT_TRUE(Mostrou(QStringLiteral("Há alterações de produtos que não foram gravadas no servidor.")));
+  EXPECT_TRUE(programa_->Rodando());
+  servidor_->Iniciar();
+  programa_->Clicar(kSair);  // the server answers: the change is written and the program closes
+  EXPECT_TRUE(programa_->EsperarFim(10000));
+  EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("88"));
+}
+
+// Numbers round-trip in the workstation's locale: what a box shows while edited reads back to the
+// same value, group separators are understood, and a separator out of place is refused.
+TEST_F(TelaReal, NumbersKeepTheirValueInTheWorkstationsLocale) {
+  const struct {
+    const char* local;
+    const char* milEQuinhentos;
+    const char* custo;
+    const char* fora;
+  } casos[] = {{"C.UTF-8", "1,500", "1,234.5", "4,5"}, {"pt_BR.UTF-8", "1.500", "1.234,5", "4.5"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.local);
+    RestaurarSite();
+    QProcessEnvironment ambiente;
+    ambiente.insert(QStringLiteral("LC_ALL"), QLatin1String(caso.local));
+    ASSERT_TRUE(programa_->Iniciar({}, ambiente));
+    programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+    programa_->Clicar(Navegador(Gravar));
+    Preencher(kMaximo, QLatin1String(caso.milEQuinhentos));
+    programa_->Clicar(Navegador(Gravar));
+    EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("1500"));
+    programa_->Tecla(QStringLiteral("End"));  // the caret is still in the box, after the value as edited
+    programa_->Digitar(QStringLiteral("0"));
+    programa_->Clicar(Navegador(Gravar));
+    EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("15000"));
+    Preencher(kCusto, QLatin1String(caso.custo));
+    programa_->Clicar(Navegador(Gravar));
+    EsperarValor(Alcool("CUSTOUNITR"), QStringLiteral("1234.50000000"));
+    Preencher(kMinimo, QLatin1String(caso.fora));
+    programa_->Tecla(QStringLiteral("Tab"));
+    ASSERT_TRUE(programa_->ResponderDialogo());
+    EXPECT_TRUE(Mostrou(QStringLiteral("'%1' não é um valor válido para o campo ESTOQUECRITICO").arg(QLatin1String(caso.fora))));
+    EsperarValor(Alcool("ESTOQUECRITICO"), QStringLiteral("10"));
+    programa_->Encerrar();
+  }
+}
+
+// A supply code longer than a lot's code neither stops the start nor any move onto it.
+TEST_F(TelaReal, ALongSupplyCodeIsBrowsedAndEdited) {
+  Executar(QStringLiteral("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO, UNID, UNID_VENDA, DCB, ESTOQUEMAXIMO) "
+                          "values ('SUP-000000000016', 'Abaixador de lingua', 'SUP', 'pct', 'pct', '7891000000994', 5)"));
+  IniciarEEntrar();  // it sorts first: the start opens on it
+  programa_->Clicar(Navegador(Proximo));
+  programa_->Clicar(Navegador(Anterior));
+  Preencher(kMaximo, QStringLiteral("12"));
+  programa_->Clicar(Navegador(Gravar));
+  EsperarValor(QStringLiteral("select ESTOQUEMAXIMO, QDEESTOQUE from COMPONEN where CODIGO = 'SUP-000000000016'"),
+               QStringLiteral("12|0"));
+  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
+}
+
+// SIGTERM and SIGINT end the program promptly, as closing its window does, also while a message
+// box waits for an answer.
+TEST_F(TelaReal, TerminationSignalsCloseTheProgram) {
+  IniciarEEntrar();
+  programa_->Sinal(SIGTERM);
+  ASSERT_TRUE(programa_->EsperarFim(10000));
+  EXPECT_EQ(programa_->CodigoSaida(), 0);
+
+  IniciarEEntrar();
+  Preencher(kCusto, QStringLiteral("0"));
+  programa_->Tecla(QStringLiteral("Tab"));
+  ASSERT_TRUE(programa_->HaDialogo());
+  programa_->Sinal(SIGINT);
+  ASSERT_TRUE(programa_->EsperarFim(10000));
+  EXPECT_EQ(programa_->CodigoSaida(), 0);
+  EsperarValor(Alcool("CUSTOUNITR"), QStringLiteral("4.20000000"));  // nothing unsaved was written
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QProcess>
+#include <signal.h>
 
 namespace {
 
@@ -43,3 +45,22 @@ void ServidorFirebirdTeste::Iniciar() {
 }
 
 void ServidorFirebirdTeste::Parar() { RodarScript({QStringLiteral("parar"), pasta_}); }
+
+void ServidorFirebirdTeste::Sinalizar(int sinal) {
+  QFile arquivo(pasta_ + QStringLiteral("/servidor.pid"));
+  ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+  const pid_t pid = arquivo.readAll().trimmed().toInt();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, sinal), 0);
+  if (sinal != SIGKILL) return;
+  // Gone once it is no longer running: an orphan may stay a zombie until someone reaps it.
+  for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i) {
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (estado.open(QIODevice::ReadOnly) && estado.readAll().contains(") Z ")) break;
+    usleep(10000);
+  }
+}
+
+void ServidorFirebirdTeste::Matar() { Sinalizar(SIGKILL); }
+void ServidorFirebirdTeste::Suspender() { Sinalizar(SIGSTOP); }
+void ServidorFirebirdTeste::Retomar() { Sinalizar(SIGCONT); }

@@ -11,11 +11,16 @@ class ServidorFirebirdTeste {
 
   void Iniciar();
   void Parar();
+  // The server process killed outright (SIGKILL), stopped without a word (SIGSTOP), or let go on.
+  void Matar();
+  void Suspender();
+  void Retomar();
   int porta() const { return porta_; }
   // The address as the site configuration gives it: host and port.
   QString endereco() const { return QStringLiteral("127.0.0.1/%1").arg(porta_); }
 
  private:
+  void Sinalizar(int sinal);
   QString pasta_;
   QString banco_;
   int porta_;

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QThread>
+#include <signal.h>
 
 namespace {
 
@@ -30,6 +31,15 @@ QString Rodar(const QString& programa, const QStringList& argumentos, const QPro
   }
   if (codigo) *codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
   return QString::fromUtf8(processo.readAllStandardOutput()).trimmed();
+}
+
+// The parent of a process, 0 when it cannot be read.
+qint64 ProcessoPai(qint64 pid) {
+  QFile arquivo(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (pid <= 0 || !arquivo.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray linha = arquivo.readAll();
+  const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+  return campos.size() > 1 ? campos[1].toLongLong() : 0;
 }
 
 // User and system time the process has used, in clock ticks.
@@ -73,7 +83,11 @@ QString ProgramaNaTela::Xdotool(const QStringList& argumentos, int limiteMs) {
   return Rodar(QStringLiteral("xdotool"), argumentos, ambiente, limiteMs);
 }
 
-bool ProgramaNaTela::Iniciar(const QStringList& argumentos) {
+bool ProgramaNaTela::Iniciar(const QStringList& argumentos, const QProcessEnvironment& ambiente) {
+  return Lancar(argumentos, ambiente) && EsperarJanela();
+}
+
+bool ProgramaNaTela::Lancar(const QStringList& argumentos, const QProcessEnvironment& extra) {
   QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
   ambiente.remove(QStringLiteral("QUILMORA_DB"));
   ambiente.remove(QStringLiteral("TESSALY_DIALOGOS_AUTOMATICOS"));
@@ -82,24 +96,34 @@ bool ProgramaNaTela::Iniciar(const QStringList& argumentos) {
   ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   ambiente.insert(QStringLiteral("QUILMORA_ROOT"), pastaQuilmora_);
   ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // "1,000" and "4.20" whatever the machine
+  ambiente.insert(extra);
   linhas_.clear();
   lidas_ = 0;
   restante_.clear();
+  janela_.clear();
   processo_.setProcessEnvironment(ambiente);
   processo_.setWorkingDirectory(pasta_);
   processo_.start(pasta_ + QStringLiteral("/tessaly"), argumentos);
-  if (!processo_.waitForStarted(10000)) return false;
+  return processo_.waitForStarted(10000);
+}
 
+bool ProgramaNaTela::EsperarJanela() {
   QElapsedTimer relogio;
   relogio.start();
   while (janela_.isEmpty() && relogio.elapsed() < 30000 && Rodando()) {
     // This run's window: the window of the previous run may not be gone from the server yet.
-    janela_ = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+    janela_ = Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                        QString::number(processo_.processId()), QStringLiteral("--name"), kTituloPrincipal})
                   .section(QLatin1Char('\n'), 0, 0);
     if (janela_.isEmpty()) QThread::msleep(50);
   }
   if (janela_.isEmpty()) return false;
+  LerOrigem();
+  Aguardar();
+  return Rodando();
+}
+
+void ProgramaNaTela::LerOrigem() {
   QProcessEnvironment x = QProcessEnvironment::systemEnvironment();
   x.insert(QStringLiteral("DISPLAY"), tela_);
   const QString info = Rodar(QStringLiteral("xwininfo"), {QStringLiteral("-id"), janela_}, x, 10000);
@@ -107,8 +131,27 @@ bool ProgramaNaTela::Iniciar(const QStringList& argumentos) {
     return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(rotulo))).match(info).captured(1).toInt();
   };
   origem_ = QPoint(coordenada("Absolute upper-left X"), coordenada("Absolute upper-left Y"));
+}
+
+void ProgramaNaTela::Mover(QPoint ponto) {
+  Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), janela_, QString::number(ponto.x()),
+           QString::number(ponto.y())});
+  LerOrigem();
   Aguardar();
-  return Rodando();
+}
+
+void ProgramaNaTela::Ativar() {
+  Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), janela_});
+  Aguardar();
+}
+
+void ProgramaNaTela::Sinal(int sinal) { ::kill(static_cast<pid_t>(processo_.processId()), sinal); }
+
+bool ProgramaNaTela::EsperarFim(int limiteMs) {
+  // waitForFinished says false for a process that has already ended.
+  const bool terminou = !Rodando() || processo_.waitForFinished(limiteMs);
+  LerSaida();
+  return terminou;
 }
 
 void ProgramaNaTela::Encerrar() {
@@ -170,6 +213,15 @@ void ProgramaNaTela::ClicarEDigitar(QPoint ponto, const QString& texto, int inte
   Aguardar();
 }
 
+void ProgramaNaTela::ClicarJuntoCom(ProgramaNaTela& outro, QPoint ponto) {
+  const QString x = QString::number(ponto.x()), y = QString::number(ponto.y());
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, x, y, QStringLiteral("click"), QStringLiteral("1"),
+           QStringLiteral("mousemove"), QStringLiteral("--window"), outro.janela_, x, y, QStringLiteral("click"),
+           QStringLiteral("1")});
+  Aguardar();
+  outro.Aguardar();
+}
+
 void ProgramaNaTela::Colar(const QString& texto) {
   QTemporaryFile arquivo;
   ASSERT_TRUE(arquivo.open());
@@ -191,8 +243,15 @@ void ProgramaNaTela::Entrar(const QString& nome, const QString& senha) {
 }
 
 QString ProgramaNaTela::JanelaDoDialogo() {
-  return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kTituloDialogo})
-      .section(QLatin1Char('\n'), 0, 0);
+  const QStringList janelas =
+      Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kTituloDialogo})
+          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const qint64 meu = processo_.processId();
+  for (const QString& janela : janelas) {
+    const qint64 dono = Xdotool({QStringLiteral("getwindowpid"), janela}).toLongLong();
+    if (dono == meu || ProcessoPai(dono) == meu) return janela;
+  }
+  return {};
 }
 
 bool ProgramaNaTela::HaDialogo() { return !JanelaDoDialogo().isEmpty(); }

@@ -38,8 +38,19 @@ class ProgramaNaTela {
   ProgramaNaTela(const QString& tela, const QString& pasta, const QString& pastaQuilmora);
   ~ProgramaNaTela();
 
-  // Starts the program and waits for its main window and the end of its activation.
-  bool Iniciar(const QStringList& argumentos = {});
+  // Starts the program and waits for its main window and the end of its activation. `ambiente`
+  // adds to or replaces the program's environment (LC_ALL is C.UTF-8 unless given).
+  bool Iniciar(const QStringList& argumentos = {}, const QProcessEnvironment& ambiente = {});
+  // The two halves of Iniciar, for programs started side by side.
+  bool Lancar(const QStringList& argumentos = {}, const QProcessEnvironment& ambiente = {});
+  bool EsperarJanela();
+  // Moves the window so that its top left corner is at that point of the screen.
+  void Mover(QPoint ponto);
+  // Makes the window the active one, as a click on its title bar does, so that keys reach it.
+  void Ativar();
+  // Sends a signal to the program; EsperarFim waits for it to end.
+  void Sinal(int sinal);
+  bool EsperarFim(int limiteMs);
   // Closes the program if it still runs.
   void Encerrar();
   bool Rodando() const;
@@ -53,6 +64,8 @@ class ProgramaNaTela {
   void Tecla(const QString& teclas);
   // Types the text with `intervaloMs` between keys.
   void Digitar(const QString& texto, int intervaloMs = 30);
+  // Clicks the same point of this window and of the other's within a few milliseconds.
+  void ClicarJuntoCom(ProgramaNaTela& outro, QPoint ponto);
   // Clicks and types at once, without waiting for the click to be handled.
   void ClicarEDigitar(QPoint ponto, const QString& texto, int intervaloMs);
   // Puts the text on the clipboard and presses Ctrl+V.
@@ -81,6 +94,8 @@ class ProgramaNaTela {
  private:
   QString Xdotool(const QStringList& argumentos, int limiteMs = 15000);
   void LerSaida();
+  void LerOrigem();
+  // A dialog of this program or of a program it started.
   QString JanelaDoDialogo();
 
   QString tela_;

@@ -4,12 +4,12 @@ set -euo pipefail
 
 PACOTES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libcurl4-openssl-dev libcapstone-dev libdw-dev libelf-dev
   python3 procps iproute2
-  xvfb openbox xdotool x11-utils xclip locales
+  xvfb openbox xdotool x11-utils xclip locales libxcb-xfixes0-dev
 )
 
 faltando=()

@@ -74,7 +74,7 @@ void ConexaoSQL::Open() {
   p.conjuntoCaracteres = Parametro(QStringLiteral("ServerCharSet"));
   p.dialeto = Parametro(QStringLiteral("SQLDialect")).toInt();
   p.motorLocal = EhArquivoLocal(banco);
-  anexo_ = std::make_unique<AnexoFirebird>(cliente, p.motorLocal ? CaminhoLocal(banco) : banco, p);
+  anexo_ = std::make_unique<AnexoFirebird>(cliente, p.motorLocal ? CaminhoLocal(banco) : banco, p, &vigia_);
 }
 
 void ConexaoSQL::Close() { anexo_.reset(); }

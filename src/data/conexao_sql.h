@@ -32,6 +32,10 @@ class ConexaoSQL {
   // The open attachment; opens the connection first when it is closed or was found lost.
   AnexoFirebird& Anexo();
 
+  // Watches this connection's calls that wait on the server (the screen hangs its busy sign and its
+  // question on it).
+  VigiaDoServidor& Vigia() { return vigia_; }
+
   // Whether a database text names a local file (opened by the embedded engine) rather than
   // "host:path" on a server.
   static bool EhArquivoLocal(const QString& banco);
@@ -41,5 +45,6 @@ class ConexaoSQL {
 
  private:
   QStringList parametros_;
+  VigiaDoServidor vigia_;  // declared before the attachment, which uses it until it is destroyed
   std::unique_ptr<AnexoFirebird> anexo_;
 };

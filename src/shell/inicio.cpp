@@ -6,7 +6,9 @@
 #include "automacao.h"
 #include "data/dm.h"
 #include "data/dm2.h"
+#include "espera_do_servidor.h"
 #include "form_morvane.h"
+#include "mensagens.h"
 #include "sinais_de_termino.h"
 #include "manual/form2.h"
 
@@ -14,9 +16,10 @@ int ExecutarPrograma(QApplication& aplicacao) {
   // The application's title names the program and titles its message boxes. It is set as the
   // application's name: Qt appends a display name to every window caption on X11, and the main
   // window's caption is its own.
-  QApplication::setApplicationName(QStringLiteral("MORVANE - Cadastro de Produtos de Revenda"));
+  QApplication::setApplicationName(QString::fromUtf8(kTituloDaAplicacao));
   FormMorvane = new TFormMorvane;
   DM = new TDM;
+  InstalarEsperaDoServidor(DM->SQLConnection1);
   DM2 = new TDM2;
   Form2 = new TForm2;
   PrepararCapturaDaTela(FormMorvane);

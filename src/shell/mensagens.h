@@ -5,6 +5,9 @@
 
 class QWidget;
 
+// The application's title: the name it goes by and the caption of its message boxes.
+inline constexpr char kTituloDaAplicacao[] = "MORVANE - Cadastro de Produtos de Revenda";
+
 enum class TipoMensagem { Informacao, Aviso, Erro };
 
 // A box with the text and the single button OK, captioned with the application's title.

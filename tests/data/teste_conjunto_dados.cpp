@@ -390,3 +390,34 @@ TEST_F(ConjuntoDados, ARefreshSeesOtherProgramsChangesInTheSameOrderAsAWholeRead
 }
 
 }  // namespace
+
+namespace {
+
+// What the server refuses here is said in Portuguese first, its own words kept after it.
+TEST_F(ConjuntoDados, TheServersRefusalsAreExplainedInPortugueseBesideItsOwnText) {
+  const struct {
+    const char* sql;
+    const char* portugues;
+    const char* servidor;
+  } casos[] = {
+      {"insert into COMPONEN (CODIGO, GRUPO) values ('000001', 'SUP')", "Já existe um registro com este código",
+       "violation of PRIMARY or UNIQUE KEY"},
+      {"update ESTLOTE set CODIGO = '12345678901234567890' where LOTE = 'AL2410'", "Um texto é maior do que o campo",
+       "string right truncation"},
+      {"insert into UNIDADES (UNIDADE) values (null)", "Um campo obrigatório ficou sem valor", "validation error"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.sql);
+    TSQLQuery comando(*outra_);
+    comando.SQL = QString::fromUtf8(caso.sql);
+    try {
+      comando.ExecSQL();
+      ADD_FAILURE() << "the server took it";
+    } catch (const EDatabaseError& falha) {
+      EXPECT_TRUE(falha.mensagem().startsWith(QString::fromUtf8(caso.portugues))) << falha.what();
+      EXPECT_TRUE(falha.mensagem().contains(QString::fromUtf8(caso.servidor))) << falha.what();
+    }
+  }
+}
+
+}  // namespace

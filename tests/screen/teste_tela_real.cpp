@@ -423,9 +423,13 @@ TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
                QStringLiteral("1"));
 }
 
+// Scenarios of several workstations, of the server going away and of the workstation's settings:
+// a test process of their own, so that they run beside the data-entry ones.
+class TelaRealServidor : public TelaReal {};
+
 // Two workstations insert at about the same time, one while the other's new product has no
 // description yet, then both at once; each keeps its own product, with its description and one lot.
-TEST_F(TelaReal, TwoWorkstationsInsertingTogetherKeepTheirOwnProducts) {
+TEST_F(TelaRealServidor, TwoWorkstationsInsertingTogetherKeepTheirOwnProducts) {
   auto segunda = NovaEstacao(QStringLiteral("programa2"), QStringLiteral("quilmora2"));
   for (bool juntas : {false, true}) {
     SCOPED_TRACE(juntas ? "both insert at once" : "one inserts after the other");
@@ -466,7 +470,7 @@ TEST_F(TelaReal, TwoWorkstationsInsertingTogetherKeepTheirOwnProducts) {
 
 // Two programs started at the same time to create a product each end with their own product
 // carrying their own code.
-TEST_F(TelaReal, TwoProgramsStartedWithACodeEachEndOnTheirOwnProduct) {
+TEST_F(TelaRealServidor, TwoProgramsStartedWithACodeEachEndOnTheirOwnProduct) {
   auto segunda = NovaEstacao(QStringLiteral("programa2"), QStringLiteral("quilmora2"));
   ASSERT_TRUE(programa_->Lancar({QStringLiteral("3"), QStringLiteral("NOVO-A")}));
   ASSERT_TRUE(segunda->Lancar({QStringLiteral("3"), QStringLiteral("NOVO-B")}));
@@ -481,7 +485,7 @@ TEST_F(TelaReal, TwoProgramsStartedWithACodeEachEndOnTheirOwnProduct) {
 
 // An edit saved while the server is gone stays pending, says so in Portuguese, and reaches the
 // server by the next operation once it is back; closing with such a change asks first.
-TEST_F(TelaReal, AnEditSavedWithoutTheServerReachesItOnceItIsBack) {
+TEST_F(TelaRealServidor, AnEditSavedWithoutTheServerReachesItOnceItIsBack) {
   servidorMexido_ = true;
   IniciarEEntrar();
   programa_->Clicar(Navegador(Gravar));
@@ -510,9 +514,34 @@ TEST_F(TelaReal, AnEditSavedWithoutTheServerReachesItOnceItIsBack) {
   EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("88"));
 }
 
+// A server that stops answering: after a few seconds the user may give the operation up; nothing
+// saved is lost, and the change is written by the next operation once the server answers again.
+TEST_F(TelaRealServidor, AServerThatStopsAnsweringCanBeGivenUp) {
+  servidorMexido_ = true;
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  Preencher(kMaximo, QStringLiteral("66"));
+  programa_->Apontar(Navegador(Gravar));
+  const QImage seta = programa_->Cursor();
+  servidor_->Suspender();
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_FALSE(programa_->Cursor() == seta) << "no wait cursor while the window waits on the server";
+  ASSERT_TRUE(programa_->ResponderDialogo(QStringLiteral("Escape")));  // the question: give the operation up
+  EXPECT_TRUE(Mostrou(QStringLiteral("O servidor de banco de dados não responde.")));
+  EXPECT_TRUE(Mostrou(QStringLiteral("-> Cancelar operação")));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("A operação foi cancelada porque o servidor de banco de dados não respondeu.")));
+  EXPECT_TRUE(Mostrou(QStringLiteral("continuam pendentes neste computador")));
+  programa_->Apontar(Navegador(Gravar));
+  EXPECT_TRUE(programa_->Cursor() == seta);  // the wait is over
+  servidor_->Retomar();
+  programa_->Clicar(Navegador(Proximo));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("66"));
+}
+
 // Numbers round-trip in the workstation's locale: what a box shows while edited reads back to the
 // same value, group separators are understood, and a separator out of place is refused.
-TEST_F(TelaReal, NumbersKeepTheirValueInTheWorkstationsLocale) {
+TEST_F(TelaRealServidor, NumbersKeepTheirValueInTheWorkstationsLocale) {
   const struct {
     const char* local;
     const char* milEQuinhentos;
@@ -547,7 +576,7 @@ TEST_F(TelaReal, NumbersKeepTheirValueInTheWorkstationsLocale) {
 }
 
 // A supply code longer than a lot's code neither stops the start nor any move onto it.
-TEST_F(TelaReal, ALongSupplyCodeIsBrowsedAndEdited) {
+TEST_F(TelaRealServidor, ALongSupplyCodeIsBrowsedAndEdited) {
   Executar(QStringLiteral("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO, UNID, UNID_VENDA, DCB, ESTOQUEMAXIMO) "
                           "values ('SUP-000000000016', 'Abaixador de lingua', 'SUP', 'pct', 'pct', '7891000000994', 5)"));
   IniciarEEntrar();  // it sorts first: the start opens on it
@@ -562,7 +591,7 @@ TEST_F(TelaReal, ALongSupplyCodeIsBrowsedAndEdited) {
 
 // SIGTERM and SIGINT end the program promptly, as closing its window does, also while a message
 // box waits for an answer.
-TEST_F(TelaReal, TerminationSignalsCloseTheProgram) {
+TEST_F(TelaRealServidor, TerminationSignalsCloseTheProgram) {
   IniciarEEntrar();
   programa_->Sinal(SIGTERM);
   ASSERT_TRUE(programa_->EsperarFim(10000));

@@ -14,6 +14,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <signal.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -70,9 +74,12 @@ AreaDeTrabalho::~AreaDeTrabalho() {
 ProgramaNaTela::ProgramaNaTela(const QString& tela, const QString& pasta, const QString& pastaQuilmora)
     : tela_(tela), pasta_(pasta), pastaQuilmora_(pastaQuilmora) {
   QDir().mkpath(pasta_);
-  const QString destino = pasta_ + QStringLiteral("/tessaly");
-  QFile::remove(destino);
-  EXPECT_TRUE(QFile::copy(QStringLiteral(TESSALY_EXECUTAVEL), destino));
+  // The program and the helper it starts from beside itself.
+  for (const auto& [origem, nome] : {std::pair{TESSALY_EXECUTAVEL, "tessaly"}, std::pair{TESSALY_AVISO, "tessaly-aviso"}}) {
+    const QString destino = pasta_ + QLatin1Char('/') + QLatin1String(nome);
+    QFile::remove(destino);
+    EXPECT_TRUE(QFile::copy(QString::fromUtf8(origem), destino));
+  }
 }
 
 ProgramaNaTela::~ProgramaNaTela() { Encerrar(); }
@@ -194,6 +201,12 @@ void ProgramaNaTela::Clicar(QPoint ponto) {
   Aguardar();
 }
 
+void ProgramaNaTela::Apontar(QPoint ponto) {
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, QString::number(ponto.x()),
+           QString::number(ponto.y())});
+  Aguardar();
+}
+
 void ProgramaNaTela::Tecla(const QString& teclas) {
   Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), teclas});
   Aguardar();
@@ -294,6 +307,23 @@ QImage ProgramaNaTela::Captura(const QRect& regiao) {
       ->grabWindow(0, absoluta.x(), absoluta.y(), absoluta.width(), absoluta.height())
       .toImage()
       .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ProgramaNaTela::Cursor() {
+  xcb_connection_t* conexao = xcb_connect(tela_.toLocal8Bit().constData(), nullptr);
+  QImage imagem;
+  if (!xcb_connection_has_error(conexao)) {
+    free(xcb_xfixes_query_version_reply(conexao, xcb_xfixes_query_version(conexao, 4, 0), nullptr));
+    if (auto* cursor = xcb_xfixes_get_cursor_image_reply(conexao, xcb_xfixes_get_cursor_image(conexao), nullptr)) {
+      imagem = QImage(cursor->width, cursor->height, QImage::Format_ARGB32);
+      const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor);
+      for (int y = 0; y < cursor->height; ++y)
+        for (int x = 0; x < cursor->width; ++x) imagem.setPixel(x, y, pixels[y * cursor->width + x]);
+      free(cursor);
+    }
+  }
+  xcb_disconnect(conexao);
+  return imagem;
 }
 
 QColor ProgramaNaTela::CorEm(QPoint ponto) { return Captura(QRect(ponto, QSize(1, 1))).pixelColor(0, 0); }

@@ -34,7 +34,7 @@ const QString& TelaDosTestes();
 // product panel fills.
 class ProgramaNaTela {
  public:
-  // The executable is copied into `pasta`, beside the QUILMORA.INI the test writes there.
+  // The executables are copied into `pasta`, beside the QUILMORA.INI the test writes there.
   ProgramaNaTela(const QString& tela, const QString& pasta, const QString& pastaQuilmora);
   ~ProgramaNaTela();
 
@@ -60,6 +60,8 @@ class ProgramaNaTela {
   void Aguardar();
 
   void Clicar(QPoint ponto);
+  // Moves the mouse over the point without clicking.
+  void Apontar(QPoint ponto);
   // xdotool key names, such as "Tab", "Escape", "alt+s", "Down".
   void Tecla(const QString& teclas);
   // Types the text with `intervaloMs` between keys.
@@ -89,6 +91,8 @@ class ProgramaNaTela {
   QString TituloDaJanela();
 
   QImage Captura(const QRect& regiao);
+  // The mouse cursor's image as the X server shows it now.
+  QImage Cursor();
   QColor CorEm(QPoint ponto);
 
  private:

@@ -11,6 +11,7 @@ using namespace Firebird;
 namespace {
 
 constexpr unsigned kSegmentoBlob = 32768;
+constexpr int kSegundosParaConectar = 15;
 
 QByteArray BytesDoParametro(const ValorCampo& valor) {
   if (const auto* bytes = std::get_if<QByteArray>(&valor)) return *bytes;
@@ -19,8 +20,10 @@ QByteArray BytesDoParametro(const ValorCampo& valor) {
 
 }  // namespace
 
-AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& p)
-    : cliente_(cliente), dialeto_(p.dialeto) {
+AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& p,
+                             VigiaDoServidor* vigia)
+    : cliente_(cliente), dialeto_(p.dialeto), vigia_(vigia) {
+  const EsperaNoServidor espera(vigia_, cliente.master(), nullptr);
   StatusFirebird status(cliente);
   IXpbBuilder* dpb = nullptr;
   try {
@@ -32,6 +35,8 @@ AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, con
       dpb->insertString(&status, isc_dpb_lc_ctype, p.conjuntoCaracteres.toUtf8().constData());
     dpb->insertInt(&status, isc_dpb_sql_dialect, p.dialeto);
     if (p.motorLocal) dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
+    // A server that accepts the connection and then says nothing must not hold the screen forever.
+    if (!p.motorLocal) dpb->insertInt(&status, isc_dpb_connect_timeout, kSegundosParaConectar);
     const QByteArray nome = banco.toUtf8();
     anexo_ = cliente.provedor()->attachDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
                                                 dpb->getBuffer(&status));
@@ -43,12 +48,16 @@ AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, con
 }
 
 void AnexoFirebird::Falhar(const FbException& falha) {
+  const bool desistiu = vigia_ && vigia_->Desistiu();
   try {
     cliente_.LancarErro(falha);
   } catch (const EDatabaseError& erro) {
-    if (!EhPerdaDeConexao(CodigosDaFalha(falha))) throw;
+    if (!desistiu && !EhPerdaDeConexao(CodigosDaFalha(falha))) throw;
     perdido_ = true;
-    throw EConexaoPerdida(erro.mensagem(), erro.codigoSql(), CodigosDaFalha(falha));
+    const QString motivo = desistiu ? QStringLiteral("A operação foi cancelada porque o servidor de banco de dados "
+                                                     "não respondeu.\r\n") + erro.mensagem()
+                                    : erro.mensagem();
+    throw EConexaoPerdida(motivo, erro.codigoSql(), CodigosDaFalha(falha));
   }
 }
 
@@ -63,6 +72,7 @@ AnexoFirebird::~AnexoFirebird() {
 }
 
 TransacaoFirebird::TransacaoFirebird(AnexoFirebird& anexo, bool esperarBloqueios) : anexo_(anexo) {
+  const auto espera = anexo.Espera();
   ClienteFirebird& cliente = anexo.cliente();
   StatusFirebird status(cliente);
   IXpbBuilder* tpb = nullptr;
@@ -82,6 +92,7 @@ TransacaoFirebird::TransacaoFirebird(AnexoFirebird& anexo, bool esperarBloqueios
 
 TransacaoFirebird::~TransacaoFirebird() {
   if (!transacao_) return;
+  const auto espera = anexo_.Espera();
   StatusFirebird status(anexo_.cliente());
   try {
     transacao_->rollback(&status);
@@ -91,6 +102,7 @@ TransacaoFirebird::~TransacaoFirebird() {
 }
 
 void TransacaoFirebird::Confirmar() {
+  const auto espera = anexo_.Espera();
   StatusFirebird status(anexo_.cliente());
   try {
     transacao_->commit(&status);
@@ -102,6 +114,7 @@ void TransacaoFirebird::Confirmar() {
 
 ComandoFirebird::ComandoFirebird(AnexoFirebird& anexo, TransacaoFirebird& transacao, const QString& sql)
     : anexo_(anexo), transacao_(transacao) {
+  const auto espera = anexo.Espera();
   ClienteFirebird& cliente = anexo.cliente();
   StatusFirebird status(cliente);
   try {
@@ -127,6 +140,7 @@ ComandoFirebird::ComandoFirebird(AnexoFirebird& anexo, TransacaoFirebird& transa
 }
 
 ComandoFirebird::~ComandoFirebird() {
+  const auto espera = anexo_.Espera();
   StatusFirebird status(anexo_.cliente());
   try {
     Fechar();
@@ -199,6 +213,7 @@ std::vector<unsigned char> ComandoFirebird::MontarEntrada(IMessageMetadata*& met
 }
 
 unsigned ComandoFirebird::Executar() {
+  const auto espera = anexo_.Espera();
   ClienteFirebird& cliente = anexo_.cliente();
   StatusFirebird status(cliente);
   IMessageMetadata* metadados = nullptr;
@@ -215,6 +230,7 @@ unsigned ComandoFirebird::Executar() {
 }
 
 void ComandoFirebird::Abrir() {
+  const auto espera = anexo_.Espera();
   Fechar();
   ClienteFirebird& cliente = anexo_.cliente();
   StatusFirebird status(cliente);
@@ -242,6 +258,7 @@ bool ComandoFirebird::Nulo(unsigned coluna) const {
 }
 
 bool ComandoFirebird::ProximoBruto() {
+  const auto espera = anexo_.Espera();
   if (!cursor_) return false;
   ClienteFirebird& cliente = anexo_.cliente();
   StatusFirebird status(cliente);
@@ -254,6 +271,7 @@ bool ComandoFirebird::ProximoBruto() {
 
 void ComandoFirebird::Fechar() {
   if (!cursor_) return;
+  const auto espera = anexo_.Espera();
   IResultSet* cursor = cursor_;
   cursor_ = nullptr;
   StatusFirebird status(anexo_.cliente());
@@ -323,6 +341,7 @@ ValorCampo ComandoFirebird::LerValor(unsigned i) {
 }
 
 QByteArray ComandoFirebird::LerObjeto(unsigned coluna) {
+  const auto espera = anexo_.Espera();
   ClienteFirebird& cliente = anexo_.cliente();
   StatusFirebird status(cliente);
   ISC_QUAD id;

@@ -7,6 +7,7 @@
 
 #include "cliente_firebird.h"
 #include "valor_campo.h"
+#include "vigia_do_servidor.h"
 
 struct ParametrosAnexo {
   QString usuario;
@@ -19,7 +20,9 @@ struct ParametrosAnexo {
 
 class AnexoFirebird {
  public:
-  AnexoFirebird(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& parametros);
+  // `vigia`, when given, watches every call that waits on the server.
+  AnexoFirebird(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& parametros,
+                VigiaDoServidor* vigia = nullptr);
   ~AnexoFirebird();
   AnexoFirebird(const AnexoFirebird&) = delete;
   AnexoFirebird& operator=(const AnexoFirebird&) = delete;
@@ -33,10 +36,14 @@ class AnexoFirebird {
   [[noreturn]] void Falhar(const Firebird::FbException& falha);
   bool Perdido() const { return perdido_; }
 
+  // A call on this attachment that waits on the server, for the time of the returned scope.
+  EsperaNoServidor Espera() { return EsperaNoServidor(vigia_, cliente_.master(), anexo_); }
+
  private:
   ClienteFirebird& cliente_;
   Firebird::IAttachment* anexo_ = nullptr;
   int dialeto_;
+  VigiaDoServidor* vigia_;
   bool perdido_ = false;
 };
 

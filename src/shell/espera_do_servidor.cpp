@@ -1,0 +1,80 @@
+// While the window's own thread waits on the server it cannot draw or answer: the wait cursor is set
+// and sent to the display before the wait, and the question is asked by a small program of its own
+// (tessaly-aviso, beside the executable), started from the watch's thread.
+#include "espera_do_servidor.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "data/conexao_sql.h"
+#include "mensagens.h"
+
+extern char** environ;
+
+namespace {
+
+// The wait cursor lasts from the first call of an action until the window's loop runs again.
+class CursorDeEspera : public QObject {
+ public:
+  using QObject::QObject;
+  void Mostrar() {
+    if (mostrado_ || !qGuiApp) return;
+    mostrado_ = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The window's loop will not run before the server answers: the cursor goes out now.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && QGuiApplication::platformName() == QLatin1String("xcb") && x11->connection()) xcb_flush(x11->connection());
+    QTimer::singleShot(0, this, [this] {
+      QGuiApplication::restoreOverrideCursor();
+      mostrado_ = false;
+    });
+  }
+
+ private:
+  bool mostrado_ = false;
+};
+
+// Runs tessaly-aviso and waits for its answer while the call waits; true when the user gives up.
+bool PerguntarAoUsuario(const QString& programa, const std::function<bool()>& aindaEsperando) {
+  const QByteArray caminho = programa.toLocal8Bit();
+  char* argumentos[] = {const_cast<char*>(caminho.constData()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, caminho.constData(), nullptr, nullptr, argumentos, environ) != 0) {
+    RegistrarNoErroPadrao(QStringLiteral("O servidor de banco de dados não responde; %1 não pôde ser iniciado.").arg(programa));
+    return false;
+  }
+  for (;;) {
+    int situacao = 0;
+    if (waitpid(pid, &situacao, WNOHANG) == pid) return WIFEXITED(situacao) && WEXITSTATUS(situacao) == 1;
+    if (!aindaEsperando()) {
+      kill(pid, SIGTERM);
+      waitpid(pid, &situacao, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace
+
+void InstalarEsperaDoServidor(ConexaoSQL& conexao) {
+  auto* cursor = new CursorDeEspera(QCoreApplication::instance());
+  conexao.Vigia().AoComecarEspera = [cursor = QPointer<CursorDeEspera>(cursor)] {
+    if (cursor) cursor->Mostrar();
+  };
+  const QString aviso = QCoreApplication::applicationDirPath() + QStringLiteral("/tessaly-aviso");
+  conexao.Vigia().PerguntarSeDesiste = [aviso](const std::function<bool()>& aindaEsperando) {
+    return PerguntarAoUsuario(aviso, aindaEsperando);
+  };
+}

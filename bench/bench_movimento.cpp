@@ -42,7 +42,7 @@ void BM_MovimentoDoCursor(benchmark::State& estado) {
   EstadoSessao.PerguntaSubstituicaoFeita = true;
   TDM dm;
   TPainelComponentes painel(nullptr);
-  painel.VincularCampos(dm.DS_Componentes);
+  painel.VincularCampos(dm.DS_Componentes, dm.DS_CompNome);
   TRegrasComponentes regras(dm, painel, 0);
   regras.Instalar();
   dm.Componentes.Open();

@@ -81,3 +81,9 @@ void ControleAtivo::Liberar(QWidget* caixa) {
   QWidget* foco = painel_->window()->focusWidget();
   if (foco && (foco == caixa || caixa->isAncestorOf(foco))) foco->clearFocus();
 }
+
+void EsconderPainel(QWidget* painel) {
+  QWidget* foco = painel->window()->focusWidget();
+  if (foco && painel->isAncestorOf(foco)) foco->clearFocus();
+  painel->hide();
+}

@@ -47,3 +47,7 @@ class ControleAtivo : public QObject {
   bool sincronizando_ = false;
   bool pendente_ = false;
 };
+
+// Hides a panel; a focus inside it goes to the window itself rather than to the next control, as
+// the suite's screens do, so that no control's rules run on the way.
+void EsconderPainel(QWidget* painel);

@@ -1,6 +1,7 @@
 // Colour conversion and painting through the widgets' palettes.
 #include "cores.h"
 
+#include <QLabel>
 #include <QWidget>
 
 QColor CorDeWindows(CorWindows cor) {
@@ -33,4 +34,16 @@ QFont FonteTela(const QString& familia, int pixels, bool negrito) {
   fonte.setPixelSize(pixels);
   fonte.setBold(negrito);
   return fonte;
+}
+
+QLabel* BarraDeTitulo(QWidget* painel, const QString& texto) {
+  auto* barra = new QLabel(texto, painel);
+  barra->setGeometry(1, 1, painel->width() - 2, 26);
+  barra->setAlignment(Qt::AlignCenter);
+  barra->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  barra->setFont(FonteTela(QStringLiteral("Arial"), 13, true));
+  barra->setAutoFillBackground(true);
+  Colorir(barra, QPalette::Window, QColor(0, 0, 128));
+  Colorir(barra, QPalette::WindowText, Qt::white);
+  return barra;
 }

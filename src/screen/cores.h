@@ -22,3 +22,8 @@ QFont FonteTela(const QString& familia, int pixels, bool negrito);
 
 // Paints the widget's own background (windows and panels) in the colour.
 void PintarFundo(QWidget* widget, CorWindows cor);
+
+// The title bar of a pop-up panel: aligned to its top, 26 pixels high, lowered inner bevel, white
+// bold Arial 13 pixels on navy.
+class QLabel;
+QLabel* BarraDeTitulo(QWidget* painel, const QString& texto);

@@ -6,8 +6,11 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "comandos_registro.h"
 #include "controle_ativo.h"
 #include "cores.h"
+#include "pesquisa_componentes.h"
+#include "tabela_produtos.h"
 #include "teclas_retidas.h"
 #include "vinculo_campo.h"
 #include "data/dm.h"
@@ -48,19 +51,6 @@ QPushButton* Botao(QWidget* pai, const QString& texto, int x, int y, int largura
 }
 
 }  // namespace
-
-TDBNavigator::TDBNavigator(QWidget* pai) : QWidget(pai) {
-  static const char* const kDicas[9] = {"Primeiro", "Anterior", "Próximo", "Último", "Incluir",
-                                        "Alterar",  "Gravar",   "Cancelar", "Atualizar"};
-  static const char* const kSimbolos[9] = {"|◀", "◀", "▶", "▶|", "+", "▲", "✔", "✖", "↻"};
-  for (int i = 0; i < 9; ++i) {
-    Botoes[i] = new QToolButton(this);
-    Botoes[i]->setText(QString::fromUtf8(kSimbolos[i]));
-    Botoes[i]->setToolTip(QString::fromUtf8(kDicas[i]));
-    Botoes[i]->setGeometry(i * 25, 0, 25, 48);
-    Botoes[i]->setFocusPolicy(Qt::NoFocus);
-  }
-}
 
 TPainelComponentes::TPainelComponentes(QWidget* pai)
     : QFrame(pai), controle_(new ControleAtivo(this)), teclas_(new TeclasRetidas(this)) {
@@ -124,11 +114,13 @@ void TPainelComponentes::MontarBarraDeComandos() {
   DBNavigator1->setGeometry(16, 12, 225, 48);
   botgradecomp = Botao(this, QStringLiteral("&Tabela"), 245, 12, 116, 48, fonteBotao, azul);
   BotFecharComp = Botao(this, QStringLiteral("&Sair"), 660, 12, 98, 48, fonteBotao, vermelho);
-  pnlTabProdutos = new QFrame(this);
-  pnlTabProdutos->setObjectName(QStringLiteral("pnlTabProdutos"));
-  pnlTabProdutos->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  pnlTabProdutos->setGeometry(8, 64, 760, 400);
-  pnlTabProdutos->hide();
+  Painel_Pesquisa = new TPainelPesquisa(this);
+  PainelPesqComp = new TPainelPesqComp(this);
+  pnlTabProdutos = new TTabelaProdutos(*this);
+  NomeComponente = Painel_Pesquisa->NomeComponente;
+  Pesquisa = new TPesquisaComponentes(*this, *Painel_Pesquisa, *PainelPesqComp);
+  connect(BotPesqcomp, &QPushButton::clicked, Pesquisa, &TPesquisaComponentes::BotPesqcompClick);
+  connect(botgradecomp, &QPushButton::clicked, pnlTabProdutos, &TTabelaProdutos::botgradecompClick);
   const char* const nomes[8] = {"BotFecharComp", "botgradecomp", "BotPesqcomp", "BotAlterar",
                                 "BotInclui",     "BotSalva",     "BotCancela",  "BotApagarComp"};
   const auto botoes = BotoesComando();
@@ -155,9 +147,14 @@ void TPainelComponentes::TravarCampos() {
   DBEdit50->setEnabled(true);
   for (QWidget* caixa : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(DBEdit2),
                          static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit90),
-                         static_cast<QWidget*>(DBCBUnid), static_cast<QWidget*>(dbedtDCB)})
+                         static_cast<QWidget*>(DBCBUnid), static_cast<QWidget*>(dbedtDCB),
+                         static_cast<QWidget*>(NomeComponente)})
     Desabilitar(caixa);
 }
+
+bool TPainelComponentes::TabelaVisivel() const { return pnlTabProdutos->isVisible(); }
+
+void TPainelComponentes::DesabilitarCodigo() { Desabilitar(DBEdit50); }
 
 // A disabled box that held the focus leaves it to the window itself, as the suite's screens do;
 // Qt would hand it on to the next control and run that control's rules.
@@ -168,6 +165,7 @@ void TPainelComponentes::Desabilitar(QWidget* caixa) {
 
 void TPainelComponentes::LiberarCampos() {
   for (QWidget* caixa : CaixasProduto()) caixa->setEnabled(true);
+  NomeComponente->setEnabled(true);
 }
 
 void TPainelComponentes::PintarCaixasNormais() {
@@ -180,7 +178,7 @@ void TPainelComponentes::PintarCores() {
     PintarCaixa(caixa, caixa == controle_->Atual() ? EstadoSessao.CorCampoFoco : EstadoSessao.CorCampoNormal);
 }
 
-void TPainelComponentes::VincularCampos(TDataSource& fonte) {
+void TPainelComponentes::VincularCampos(TDataSource& fonte, TDataSource& nomes) {
   if (vinculado_) return;
   vinculado_ = true;
   fonte_ = &fonte;
@@ -191,41 +189,22 @@ void TPainelComponentes::VincularCampos(TDataSource& fonte) {
   vinculos_[DBEdit25] = new VinculoDeCampo(DBEdit25, fonte, QStringLiteral("ESTOQUECRITICO"));
   vinculos_[DBEdit90] = new VinculoDeCampo(DBEdit90, fonte, QStringLiteral("ESTOQUEMAXIMO"));
   vinculos_[DBEdit2] = new VinculoDeCampo(DBEdit2, fonte, QStringLiteral("CUSTOUNITR"));
-
-  TClientDataSet& ds = *fonte.DataSet;
-  const std::array<std::function<void()>, 9> acoes = {
-      [&ds] { ds.First(); },  [&ds] { ds.Prior(); }, [&ds] { ds.Next(); },
-      [&ds] { ds.Last(); },   [&ds] { ds.Append(); }, [&ds] { ds.Edit(); },
-      [&ds] { ds.Post(); },   [&ds] { ds.Cancel(); }, [&ds] { ds.Refresh(); }};
-  for (int i = 0; i < 9; ++i) connect(DBNavigator1->Botoes[i], &QToolButton::clicked, this, acoes[i]);
-  connect(&fonte, &TDataSource::DadosMudaram, this, &TPainelComponentes::AtualizarNavegador);
-  connect(&fonte, &TDataSource::EstadoMudou, this, &TPainelComponentes::AtualizarNavegador);
-  AtualizarNavegador();
-}
-
-// Each navigator button is available when its operation makes sense in the dataset's state. Insert
-// and refresh also serve during an edit: they end it first, as every cursor move does.
-void TPainelComponentes::AtualizarNavegador() {
-  const TClientDataSet& ds = *fonte_->DataSet;
-  const bool ativo = ds.Active();
-  const bool navegando = ativo && ds.State() == EstadoDataSet::Navegacao;
-  const bool editando = ativo && !navegando;
-  const bool vazio = !ativo || ds.IsEmpty();
-  const bool inicio = vazio || (navegando && ds.RecNo() <= 1);
-  const bool fim = vazio || (navegando && ds.RecNo() >= ds.RecordCount());
-  const bool disponivel[9] = {!inicio, !inicio, !fim, !fim, ativo, navegando && !vazio, editando, editando, ativo};
-  for (int i = 0; i < 9; ++i) DBNavigator1->Botoes[i]->setEnabled(disponivel[i]);
+  DBNavigator1->DefinirFonte(fonte);
+  LigarComandosDeRegistro(*this, *fonte.DataSet);
+  pnlTabProdutos->Vincular(fonte);
+  Pesquisa->Vincular(nomes);
 }
 
 bool TPainelComponentes::AcionarAtalho(QChar letra) {
-  // The panel's control order, which decides which button takes a letter that two captions share.
-  const QPushButton* const ordem[] = {BotApagarComp, BotPesqcomp, BotCancela, BotSalva,
-                                      BotInclui,     BotAlterar,  botgradecomp, BotFecharComp};
+  // The panel's control order, which decides which button takes a letter that two captions share;
+  // the table view's close button comes with its panel, last.
+  const QPushButton* const ordem[] = {BotApagarComp, BotPesqcomp,  BotCancela,    BotSalva, BotInclui,
+                                      BotAlterar,    botgradecomp, BotFecharComp, pnlTabProdutos->BitBtn2};
   for (const QPushButton* botao : ordem) {
     const qsizetype marca = botao->text().indexOf(QLatin1Char('&'));
     if (marca < 0 || marca + 1 >= botao->text().size()) continue;
     if (botao->text().at(marca + 1).toLower() != letra.toLower()) continue;
-    if (!botao->isEnabled()) continue;
+    if (!botao->isEnabled() || !botao->isVisibleTo(window())) continue;
     const_cast<QPushButton*>(botao)->click();
     return true;
   }

@@ -1,4 +1,5 @@
-// The product panel: the seven product boxes, the navigator bar and the command buttons.
+// The product panel: the seven product boxes, the navigator bar and the command buttons, and the
+// pop-up panels that lie on it (search, nearest matches, table view).
 #pragma once
 
 #include <QComboBox>
@@ -6,27 +7,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <array>
+#include <functional>
 #include <map>
 
 #include "data/regras/tela_produtos.h"
+#include "navegador.h"
 
 class QKeyEvent;
 
 class ControleAtivo;
 class TDataSource;
 class TeclasRetidas;
+class TPainelPesqComp;
+class TPainelPesquisa;
+class TPesquisaComponentes;
+class TTabelaProdutos;
 class VinculoDeCampo;
-
-// The navigator bar over the product dataset: first, prior, next, last, insert, edit, post, cancel,
-// refresh.
-class TDBNavigator : public QWidget {
-  Q_OBJECT
- public:
-  explicit TDBNavigator(QWidget* pai);
-  std::array<QToolButton*, 9> Botoes{};
-};
 
 class TPainelComponentes : public QFrame, public TelaProdutos {
   Q_OBJECT
@@ -50,8 +47,6 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   QLineEdit* DBEdit2;
 
   TDBNavigator* DBNavigator1;
-  // The table view's panel, over the boxes while the product table is shown; hidden at start.
-  QFrame* pnlTabProdutos;
   QPushButton* botgradecomp;
   QPushButton* BotPesqcomp;
   QPushButton* BotApagarComp;
@@ -60,6 +55,18 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   QPushButton* BotInclui;
   QPushButton* BotSalva;
   QPushButton* BotCancela;
+
+  // The pop-up panels, in the panel's control order after the boxes and buttons; hidden at start.
+  TPainelPesquisa* Painel_Pesquisa;
+  TPainelPesqComp* PainelPesqComp;
+  TTabelaProdutos* pnlTabProdutos;
+  TPesquisaComponentes* Pesquisa;
+  // The search box of Painel_Pesquisa, which the screen-state operations lock and free with the boxes.
+  QLineEdit* NomeComponente;
+
+  // The window's cancel role (the button Esc presses, none when null): the table view takes it
+  // away and gives it back.
+  std::function<void(QPushButton*)> AtribuirPapelCancelar = [](QPushButton*) {};
 
   // The seven product boxes, in tab order.
   std::array<QWidget*, 7> CaixasProduto() const;
@@ -73,7 +80,7 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
 
   // What the record rules read and move on the screen.
   bool PainelVisivel() const override { return isVisible(); }
-  bool TabelaVisivel() const override { return pnlTabProdutos->isVisible(); }
+  bool TabelaVisivel() const override;
   QString TextoCodigo() const override { return DBEdit50->text(); }
   void CodigoSomenteLeitura() override { DBEdit50->setReadOnly(true); }
   int MarcaTabela() const override { return marcaTabela_; }
@@ -87,9 +94,11 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   // Paints every product box in the colour a box without the focus has.
   void PintarCaixasNormais();
 
-  // Binds the seven boxes to the product fields of the data source (once), and the navigator bar
-  // to its dataset.
-  void VincularCampos(TDataSource& fonte);
+  // Binds the seven boxes, the navigator bar, the command buttons and the table view to the product
+  // data source, and the nearest-matches list to the name list's (once).
+  void VincularCampos(TDataSource& fonte, TDataSource& nomes);
+  // Disables the code box too (the table view leaves all seven boxes disabled).
+  void DesabilitarCodigo();
   bool CamposVinculados() const { return vinculado_; }
 
   // The deletion-code box of the deletion panel, when the window has one.
@@ -123,7 +132,6 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   void MontarCaixas();
   void MontarBarraDeComandos();
 
-  void AtualizarNavegador();
   void ProximaCaixa();
   // A focus move asked by a rule: it lands once the current event has ended.
   void MoverFocoDepois(QWidget* caixa);

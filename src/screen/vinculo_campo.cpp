@@ -6,27 +6,11 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QValidator>
 #include <memory>
 
 #include "data/conjuntos/data_source.h"
 #include "shell/erros.h"
-#include "shell/texto_1252.h"
-
-namespace {
-
-// Refuses, as they are typed or pasted, characters that code page 1252 cannot hold.
-class ValidadorCp1252 : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& texto, int&) const override {
-    for (QChar c : texto)
-      if (!CabeEmCp1252(c)) return Invalid;
-    return Acceptable;
-  }
-};
-
-}  // namespace
+#include "validador_cp1252.h"
 
 VinculoDeCampo::VinculoDeCampo(QLineEdit* caixa, TDataSource& fonte, const QString& campo)
     : QObject(caixa), caixa_(caixa), edicao_(caixa), combo_(false), fonte_(fonte), campo_(campo) {

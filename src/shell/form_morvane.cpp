@@ -37,6 +37,10 @@ TFormMorvane::TFormMorvane(QWidget* pai) : QWidget(pai), ArgumentosLinhaDeComand
   PainelComponentes = new TPainelComponentes(this);
   PainelComponentes->hide();
   PainelLogin = new TPainelLogin(this);
+  PainelSenha = new TPainelSenha(this, *PainelComponentes);
+  PainelComponentes->Edit1 = PainelSenha->Edit1;
+  PainelComponentes->AtribuirPapelCancelar = [this](QPushButton* botao) { BotaoCancelar = botao; };
+  connect(PainelComponentes->BotApagarComp, &QPushButton::clicked, PainelSenha, &TPainelSenha::BotApagarCompClick);
   connect(PainelLogin->BotOkSenha, &QPushButton::clicked, this, &TFormMorvane::EfetuarLogin);
   connect(PainelLogin->BotCancSenha, &QPushButton::clicked, this, &TFormMorvane::BotCancSenhaClick);
   connect(PainelComponentes->BotFecharComp, &QPushButton::clicked, this, &QWidget::close);
@@ -87,7 +91,7 @@ void TFormMorvane::FormActivate() {
   EstadoSessao.CriarLotePendente = false;
   EstadoSessao.PularChecagemUnidade = false;
   EstadoSessao.ExclusaoPendente = false;
-  PainelComponentes->VincularCampos(DM->DS_Componentes);
+  PainelComponentes->VincularCampos(DM->DS_Componentes, DM->DS_CompNome);
   if (!RegrasComponentes) {
     RegrasComponentes = std::make_unique<TRegrasComponentes>(*DM, *PainelComponentes,
                                                              static_cast<int>(ArgumentosLinhaDeComando.size()));
@@ -222,8 +226,17 @@ bool TFormMorvane::TratarTecla(QKeyEvent* evento) {
     BotaoCancelar->click();
     return true;
   }
-  if (!(evento->modifiers() & Qt::AltModifier) || evento->text().isEmpty()) return false;
-  const QChar letra = evento->key() == Qt::Key_Plus ? QLatin1Char('+') : evento->text().at(0);
+  // Alt with a letter, or with "+", which a keyboard gives as Shift+"=" or on its keypad: the key
+  // says which, the text may be empty while Alt is held.
+  if (!(evento->modifiers() & Qt::AltModifier)) return false;
+  const int tecla = evento->key();
+  QChar letra;
+  if (tecla >= Qt::Key_A && tecla <= Qt::Key_Z)
+    letra = QChar(u'a' + (tecla - Qt::Key_A));
+  else if (tecla == Qt::Key_Plus)
+    letra = QLatin1Char('+');
+  else
+    return false;
   return PainelComponentes->AcionarAtalho(letra);
 }
 

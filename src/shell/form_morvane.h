@@ -8,6 +8,7 @@
 #include "data/regras/regras_componentes.h"
 #include "painel_login.h"
 #include "screen/painel_componentes.h"
+#include "screen/painel_senha.h"
 
 class QKeyEvent;
 
@@ -20,6 +21,7 @@ class TFormMorvane : public QWidget {
 
   TPainelComponentes* PainelComponentes;
   TPainelLogin* PainelLogin;
+  TPainelSenha* PainelSenha;
 
   // The product record rules, hung on the product dataset at the first activation.
   std::unique_ptr<TRegrasComponentes> RegrasComponentes;

@@ -24,14 +24,8 @@ TPainelLogin::TPainelLogin(QWidget* pai) : QFrame(pai) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setAutoFillBackground(true);
 
-  Panel48 = new QLabel(QStringLiteral("Identificação do Usuário"), this);
-  Panel48->setGeometry(1, 1, 329, 26);
-  Panel48->setAlignment(Qt::AlignCenter);
-  Panel48->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel48->setFont(Fonte("Arial", 13, true));
-  Panel48->setAutoFillBackground(true);
-  Colorir(Panel48, QPalette::Window, QColor(0, 0, 128));
-  Colorir(Panel48, QPalette::WindowText, Qt::white);
+  resize(331, 130);
+  Panel48 = BarraDeTitulo(this, QStringLiteral("Identificação do Usuário"));
 
   Bevel10 = new QFrame(this);
   Bevel10->setGeometry(8, 35, 220, 82);

@@ -8,6 +8,7 @@
 #include "shell/estado_sessao.h"
 #include "support/arquivos.h"
 #include "support/janela_demo.h"
+#include "screen/tabela_produtos.h"
 #include "support/principal.h"
 
 namespace {
@@ -49,6 +50,8 @@ TEST_F(RegrasComponentes, NewCodesFollowTheGreatestCodeAsText) {
       {{"AB0042", "000123"}, "AB0043", "AB"},
       {{"999999"}, "1000000", ""},
       {{"999999", "1000000"}, "1000000", ""},
+      // A code given by another program that holds no number is passed over.
+      {{"NOVO-A", "AB0042", "000123"}, "AB0043", "AB"},
   };
   for (const auto& caso : casos) {
     ExecutarSql(QStringLiteral("delete from ESTLOTE"));

@@ -78,6 +78,9 @@ TEST_F(PainelComponentes, AcceleratorsFollowTheControlOrder) {
   QSignalSpy sair(painel_->BotFecharComp, &QPushButton::clicked);
   QSignalSpy inclui(painel_->BotInclui, &QPushButton::clicked);
   QTest::keyClick(painel_->DBEdit1, Qt::Key_A, Qt::AltModifier);
+  // The deletion panel opened and disabled the buttons: closed again for the next keys.
+  janela_->PainelSenha->hide();
+  painel_->HabilitarBotoes();
   QTest::keyClick(painel_->DBEdit1, Qt::Key_S, Qt::AltModifier);
   QTest::keyClick(painel_->DBEdit1, Qt::Key_Plus, Qt::AltModifier);
   EXPECT_EQ(apagar.count(), 1);

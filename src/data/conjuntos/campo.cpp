@@ -129,6 +129,31 @@ QString FormatarNumero(const QString& digitos, const QString& formato, QChar sep
   return resultado;
 }
 
+QString TextoDoValor(const ValorCampo& v) {
+  if (const auto* d = std::get_if<DecimalExato>(&v))
+    return SemZerosFinais(d->ParaTexto()).replace(QLatin1Char('.'), Local().decimalPoint());
+  if (const auto* f = std::get_if<double>(&v))
+    return QString::number(*f, 'g', 15).replace(QLatin1Char('.'), Local().decimalPoint());
+  if (const auto* d = std::get_if<QDate>(&v)) return d->toString(QStringLiteral("dd/MM/yyyy"));
+  if (const auto* t = std::get_if<QDateTime>(&v)) return t->toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  return ValorComoTexto(v);
+}
+
+QString TextoDeExibicao(const DefinicaoCampo& def, const ValorCampo& v) {
+  if (EhNulo(v)) return QString();
+  if (def.formatoExibicao.isEmpty()) return TextoDoValor(v);
+  const int casas = CasasDoFormato(def.formatoExibicao, QLatin1Char('#'));
+  QString digitos;
+  if (const auto* d = std::get_if<DecimalExato>(&v)) {
+    digitos = DecimalArredondado(*d, casas);
+  } else {
+    DefinicaoCampo flutuante = def;
+    flutuante.tipo = TipoCampo::Flutuante;
+    digitos = QString::number(std::get<double>(ConverterParaCampo(flutuante, v)), 'f', casas);
+  }
+  return FormatarNumero(digitos, def.formatoExibicao, Local().groupSeparator().at(0), Local().decimalPoint().at(0));
+}
+
 ValorCampo ConverterParaCampo(const DefinicaoCampo& def, const ValorCampo& valor) {
   if (EhNulo(valor)) return valor;
   const QString* texto = std::get_if<QString>(&valor);
@@ -216,16 +241,7 @@ TCampo::TCampo(TClientDataSet& dataset, int indice, DefinicaoCampo definicao)
 ValorCampo TCampo::Valor() const { return dataset_.ValorAtual(indice_); }
 bool TCampo::IsNull() const { return EhNulo(Valor()); }
 
-QString TCampo::AsString() const {
-  const ValorCampo v = Valor();
-  if (const auto* d = std::get_if<DecimalExato>(&v))
-    return SemZerosFinais(d->ParaTexto()).replace(QLatin1Char('.'), Local().decimalPoint());
-  if (const auto* f = std::get_if<double>(&v))
-    return QString::number(*f, 'g', 15).replace(QLatin1Char('.'), Local().decimalPoint());
-  if (const auto* d = std::get_if<QDate>(&v)) return d->toString(QStringLiteral("dd/MM/yyyy"));
-  if (const auto* t = std::get_if<QDateTime>(&v)) return t->toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-  return ValorComoTexto(v);
-}
+QString TCampo::AsString() const { return TextoDoValor(Valor()); }
 
 // The current value converted to another type; the type's empty value when null.
 template <typename T>
@@ -251,17 +267,7 @@ DecimalExato TCampo::AsDecimal() const {
   return std::get<DecimalExato>(ConverterParaCampo(decimal, v));
 }
 
-QString TCampo::DisplayText() const {
-  const ValorCampo v = Valor();
-  if (EhNulo(v) || def_.formatoExibicao.isEmpty()) return EhNulo(v) ? QString() : AsString();
-  const int casas = CasasDoFormato(def_.formatoExibicao, QLatin1Char('#'));
-  QString digitos;
-  if (const auto* d = std::get_if<DecimalExato>(&v))
-    digitos = DecimalArredondado(*d, casas);
-  else
-    digitos = QString::number(AsFloat(), 'f', casas);
-  return FormatarNumero(digitos, def_.formatoExibicao, Local().groupSeparator().at(0), Local().decimalPoint().at(0));
-}
+QString TCampo::DisplayText() const { return TextoDeExibicao(def_, Valor()); }
 
 QString TCampo::EditText() const { return AsString(); }
 

@@ -65,6 +65,11 @@ class TCampo {
   DefinicaoCampo def_;
 };
 
+// A value as text without a format (the workstation's decimal separator), and as bound boxes and
+// grids show it: the field's display format with the workstation's separators.
+QString TextoDoValor(const ValorCampo& valor);
+QString TextoDeExibicao(const DefinicaoCampo& def, const ValorCampo& valor);
+
 // The value converted to the field's type; raises EConvertError.
 ValorCampo ConverterParaCampo(const DefinicaoCampo& def, const ValorCampo& valor);
 

@@ -120,7 +120,7 @@ bool TClientDataSet::ReleituraIncremental() {
     const bool nuloA = EhNulo(ValorDoRegistro(definicoes_, a.atual, ordem));
     const bool nuloB = EhNulo(ValorDoRegistro(definicoes_, b.atual, ordem));
     if (nuloA || nuloB) return !nuloA && nuloB;
-    return BytesDoTexto(definicoes_, a.atual, ordem) < BytesDoTexto(definicoes_, b.atual, ordem);
+    return CompararComoServidor(BytesDoTexto(definicoes_, a.atual, ordem), BytesDoTexto(definicoes_, b.atual, ordem)) < 0;
   };
   for (auto& [versao, compacto] : sql.LerPorChave(faltando, definicoes_)) {
     Linha nova{compacto, nullptr, versao};
@@ -228,13 +228,36 @@ bool TClientDataSet::Locate(const QString& campo, const ValorCampo& valor) {
   } catch (const EConvertError&) {
     return false;  // a value the field cannot hold matches no record
   }
-  for (size_t i = 0; i < linhas_.size(); ++i) {
-    if (ValorDoRegistro(definicoes_, linhas_[i].atual, indice) != procurado) continue;
-    bof_ = eof_ = false;
-    MoverPara(static_cast<int>(i));
-    return true;
-  }
-  return false;
+  const int achada = indice == IndiceDoCampo(provider_.DataSet->ColunaDeOrdem()) ? LinhaNaOrdem(indice, procurado)
+                                                                                   : LinhaIgual(indice, procurado);
+  if (achada < 0) return false;
+  bof_ = eof_ = false;
+  MoverPara(achada);
+  return true;
+}
+
+int TClientDataSet::LinhaIgual(int indice, const ValorCampo& procurado) const {
+  for (size_t i = 0; i < linhas_.size(); ++i)
+    if (ValorDoRegistro(definicoes_, linhas_[i].atual, indice) == procurado) return static_cast<int>(i);
+  return -1;
+}
+
+// The rows are in the server's order of the ordering column, nulls last: the first equal text is
+// found by halving, among the rows the server deems equal (trailing blanks aside).
+int TClientDataSet::LinhaNaOrdem(int indice, const ValorCampo& procurado) const {
+  const auto* texto = std::get_if<QString>(&procurado);
+  if (!texto) return LinhaIgual(indice, procurado);
+  for (QChar c : *texto)
+    if (!CabeEmCp1252(c)) return -1;  // no stored text holds it
+  const QByteArray chave = ParaCp1252(*texto);
+  auto comparar = [&](const Linha& l) {
+    if (EhNulo(ValorDoRegistro(definicoes_, l.atual, indice))) return 1;
+    return CompararComoServidor(BytesDoTexto(definicoes_, l.atual, indice), chave);
+  };
+  auto i = std::partition_point(linhas_.begin(), linhas_.end(), [&](const Linha& l) { return comparar(l) < 0; });
+  for (; i != linhas_.end() && comparar(*i) == 0; ++i)
+    if (BytesDoTexto(definicoes_, i->atual, indice) == chave) return static_cast<int>(i - linhas_.begin());
+  return -1;
 }
 
 bool TClientDataSet::FindKey(const QString& texto) {
@@ -247,29 +270,43 @@ void TClientDataSet::FindNearest(const QString& texto) {
   if (linhas_.empty()) return;
   const int indice = IndiceDoCampo(provider_.DataSet->ColunaDeOrdem());
   if (indice < 0) throw EDatabaseError(QStringLiteral("%1 não tem ordem para a busca aproximada").arg(nome_));
-  // The server orders code page 1252 texts by their bytes; the search compares the same bytes.
+  // The search compares the texts as the server ordered them.
   const QByteArray chave = ParaCp1252(texto);
   auto posicao = std::partition_point(linhas_.begin(), linhas_.end(), [&](const Linha& l) {
     if (EhNulo(ValorDoRegistro(definicoes_, l.atual, indice))) return false;  // nulls come last
-    return BytesDoTexto(definicoes_, l.atual, indice) < chave;
+    return CompararComoServidor(BytesDoTexto(definicoes_, l.atual, indice), chave) < 0;
   });
   if (posicao == linhas_.end()) --posicao;
   bof_ = eof_ = false;
   MoverPara(static_cast<int>(posicao - linhas_.begin()));
 }
 
-void TClientDataSet::Append() {
+void TClientDataSet::Append() { Inserir(true); }
+void TClientDataSet::Insert() { Inserir(false); }
+
+// The new record goes at the end, or before the current one; it takes its place in the cache when
+// it is posted.
+void TClientDataSet::Inserir(bool noFim) {
   ExigirAtivo();
   EncerrarPendente();
   Disparar(BeforeInsert);
   cursorAntesDaInsercao_ = cursor_;
-  cursor_ = static_cast<int>(linhas_.size());
+  cursor_ = noFim || cursor_ < 0 ? static_cast<int>(linhas_.size()) : cursor_;
   buffer_.assign(definicoes_.size(), std::monostate{});
   modificado_ = false;
   MudarEstado(EstadoDataSet::Insercao);
   emit RegistroMudou();
   Disparar(AfterInsert);
   Disparar(AfterScroll);
+}
+
+void TClientDataSet::SetRecNo(int numero) {
+  ExigirAtivo();
+  EncerrarPendente();
+  const int linha = std::clamp(numero - 1, 0, static_cast<int>(linhas_.size()) - 1);
+  if (linhas_.empty() || linha == cursor_) return;
+  bof_ = eof_ = false;
+  MoverPara(linha);
 }
 
 void TClientDataSet::Edit() {

@@ -69,7 +69,9 @@ class TClientDataSet : public QObject {
   bool FindKey(const QString& texto);
   void FindNearest(const QString& texto);
 
+  // A new record at the end, or (Insert) before the current one.
   void Append();
+  void Insert();
   void Edit();
   void Post();
   void Cancel();
@@ -84,6 +86,8 @@ class TClientDataSet : public QObject {
 
   int RecordCount() const;
   int RecNo() const { return cursor_ + 1; }
+  // Moves the cursor to the record with that 1-based number, as a grid does.
+  void SetRecNo(int numero);
   bool Eof() const { return eof_; }
   bool Bof() const { return bof_; }
   bool IsEmpty() const { return RecordCount() == 0; }
@@ -143,6 +147,9 @@ class TClientDataSet : public QObject {
   // The values of the key fields in a packed row; empty when the dataset has no key fields.
   std::vector<ValorCampo> ChaveDe(const QByteArray& compacto) const;
   int LinhaComChave(const std::vector<ValorCampo>& chave, int perto) const;
+  int LinhaIgual(int indice, const ValorCampo& procurado) const;
+  int LinhaNaOrdem(int indice, const ValorCampo& procurado) const;
+  void Inserir(bool noFim);
   void Incluir(AnexoFirebird& anexo, TransacaoFirebird& transacao, Linha& linha, bool corrente);
   int IndiceDoCampo(const QString& nome) const;
 

@@ -1,6 +1,8 @@
 // Packing and unpacking rows; the layout follows the fields' types, so no per-value tag is stored.
 #include "registro_compacto.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "shell/texto_1252.h"
@@ -209,4 +211,14 @@ QByteArray BytesDoTexto(const std::vector<DefinicaoCampo>& campos, const QByteAr
   if (!p) return {};
   const auto n = Ler<std::uint16_t>(p);
   return QByteArray(p, n);
+}
+
+int CompararComoServidor(const QByteArray& a, const QByteArray& b) {
+  const qsizetype n = std::max(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+    const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
 }

@@ -17,6 +17,10 @@ ValorCampo ValorDoRegistro(const std::vector<DefinicaoCampo>& campos, const QByt
 // The code page 1252 bytes of a text value of a packed row (empty for null), for ordering.
 QByteArray BytesDoTexto(const std::vector<DefinicaoCampo>& campos, const QByteArray& compacto, int indice);
 
+// The server's order of two code page 1252 texts: byte by byte, the shorter one padded with blanks
+// (so "ab" and "ab " are equal, and "ab\t" sorts before "ab"). Negative, zero or positive.
+int CompararComoServidor(const QByteArray& a, const QByteArray& b);
+
 // Appends a row read from Firebird's output message straight into packed form.
 class CompactadorDeLinhas {
  public:

@@ -19,6 +19,23 @@ QString Literal(const QString& valor) {
   return texto.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
+// A code of the generated shape: digits, or two letters and digits. Sets the prefix it carries.
+bool NumeroDoCodigo(const QString& codigo, int& numero) {
+  try {
+    numero = TextoParaInteiro(codigo);
+    EstadoSessao.PrefixoCodigo = QString();
+    return true;
+  } catch (const EConvertError&) {
+  }
+  try {
+    numero = TextoParaInteiro(codigo.mid(2));
+    EstadoSessao.PrefixoCodigo = codigo.left(2);
+    return true;
+  } catch (const EConvertError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TRegrasComponentes::TRegrasComponentes(TDM& dm, TelaProdutos& tela, int argumentos)
@@ -62,14 +79,19 @@ int TRegrasComponentes::LerUltimoCodigo() {
   consulta.SQL = QStringLiteral("select Max(CODIGO) as UltCod from Componen");
   consulta.Open();
   EstadoSessao.PrefixoCodigo = QString();
-  const QString codigo = ValorComoTexto(consulta.Coluna(QStringLiteral("UltCod")));
-  try {
-    return TextoParaInteiro(codigo);
-  } catch (const EConvertError&) {
-  }
-  const int numero = TextoParaInteiro(codigo.mid(2));
-  EstadoSessao.PrefixoCodigo = codigo.left(2);
-  return numero;
+  const QString maior = ValorComoTexto(consulta.Coluna(QStringLiteral("UltCod")));
+  int numero = 0;
+  if (NumeroDoCodigo(maior, numero)) return numero;
+  // A code given by another program ("NOVO-A") may be the greatest text without holding a number:
+  // the new code follows the greatest code that holds one, or else no code can be made.
+  AnexoFirebird& anexo = dm_.SQLConnection1.Anexo();
+  TransacaoFirebird transacao(anexo);
+  ComandoFirebird codigos(anexo, transacao, QStringLiteral("select first 100 CODIGO from COMPONEN order by CODIGO desc"));
+  codigos.Abrir();
+  while (codigos.Proximo())
+    if (NumeroDoCodigo(ValorComoTexto(codigos.Linha()[0]), numero)) return numero;
+  EstadoSessao.PrefixoCodigo = QString();
+  return TextoParaInteiro(maior.mid(2));  // raises the conversion failure that stops the insert
 }
 
 void TRegrasComponentes::ComponentesBeforeInsert(TClientDataSet&) {

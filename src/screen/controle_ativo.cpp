@@ -79,11 +79,11 @@ void ControleAtivo::MoverPara(QWidget* caixa) {
 
 void ControleAtivo::Liberar(QWidget* caixa) {
   QWidget* foco = painel_->window()->focusWidget();
-  if (foco && (foco == caixa || caixa->isAncestorOf(foco))) foco->clearFocus();
+  if (foco && (foco == caixa || caixa->isAncestorOf(foco))) painel_->window()->setFocus(Qt::OtherFocusReason);
 }
 
 void EsconderPainel(QWidget* painel) {
   QWidget* foco = painel->window()->focusWidget();
-  if (foco && painel->isAncestorOf(foco)) foco->clearFocus();
+  if (foco && painel->isAncestorOf(foco)) painel->window()->setFocus(Qt::OtherFocusReason);
   painel->hide();
 }

@@ -26,7 +26,8 @@ class ControleAtivo : public QObject {
   // box is being left, the move replaces the entry of the control the focus was on its way to.
   void MoverPara(QWidget* caixa);
   // Takes the focus off the box, to the window itself, so that disabling the box does not hand the
-  // focus on to the next control (and run its rules) as Qt otherwise would.
+  // focus on to the next control (and run its rules) as Qt otherwise would. The window keeps it
+  // when it is activated again after a dialog.
   void Liberar(QWidget* caixa);
 
   // Compares the window's focus with the active control and runs the leaving and entering.

@@ -142,6 +142,9 @@ void TPesquisaComponentes::BuscarPorCodigo() {
     return;
   }
   MostrarMensagem(QStringLiteral("Código ") + codigo + QStringLiteral(" não encontrado no Cad. de Produtos."));
+  // Back in the open search, whose buttons are disabled: the lookup's ending of a pending edit may
+  // have enabled them, and Esc would then close the screen instead of the box.
+  painel_.DesabilitarBotoes();
   pesquisa_.show();
   pesquisa_.NomeComponente->setFocus(Qt::OtherFocusReason);
 }
@@ -164,6 +167,7 @@ void TPesquisaComponentes::MostrarOpcoesProximas() {
   nomes.Close();
   nomes.Open();
   nomes.FindNearest(pesquisa_.NomeComponente->text());
+  painel_.DesabilitarBotoes();  // they stay disabled, also when the lookup ended a pending edit
   opcoes_.setGeometry(8, 61, 618, 373);
   opcoes_.show();
   opcoes_.raise();

@@ -30,7 +30,7 @@ class SombraPorRegistro : public QStyledItemDelegate {
     }
     QStyleOptionViewItem sombreada = opcao;
     const bool selecionada = opcao.state & QStyle::State_Selected;
-    sombreada.state &= ~QStyle::State_Selected;
+    sombreada.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
     const QColor fundo = selecionada ? QColor(255, 255, 151) : opcao.palette.color(QPalette::ToolTipBase);
     const QColor texto = selecionada ? opcao.palette.color(QPalette::ToolTipText) : opcao.palette.color(QPalette::Text);
     pintor->fillRect(opcao.rect, fundo);

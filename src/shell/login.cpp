@@ -4,6 +4,7 @@
 #include "estado_sessao.h"
 #include "form_morvane.h"
 #include "mensagens.h"
+#include "screen/controle_ativo.h"
 #include "texto_1252.h"
 
 namespace {
@@ -64,8 +65,7 @@ void TFormMorvane::EfetuarLogin() {
   PainelComponentes->setVisible(true);
   // The focus leaves the login panel for the window itself: hidden with the focus in it, the panel
   // would hand the focus on to the code box and run its rules.
-  if (QWidget* foco = focusWidget(); foco && PainelLogin->isAncestorOf(foco)) foco->clearFocus();
-  PainelLogin->hide();
+  EsconderPainel(PainelLogin);
   nome->clear();
   senha->clear();
   BotaoCancelar = PainelComponentes->BotFecharComp;

@@ -23,14 +23,6 @@ class RegrasComponentes : public JanelaDemo {
   }
   TClientDataSet& C() { return DM->Componentes; }
   TCampo& Campo(const char* nome) { return C().FieldByName(QString::fromUtf8(nome)); }
-  // The first column of the first row, read by another connection.
-  QString Consultar(const QString& sql) {
-    ConexaoSQL conexao(QStringLiteral("Outra"), banco(), QStringLiteral("WIN1252"));
-    TransacaoFirebird transacao(conexao.Anexo());
-    ComandoFirebird comando(conexao.Anexo(), transacao, sql);
-    comando.Abrir();
-    return comando.Proximo() ? ValorComoTexto(comando.Linha()[0]) : QString();
-  }
   // The user saves a new product's description, as the navigator's post button does.
   void SalvarDescricao(const QString& descricao) {
     C().Edit();

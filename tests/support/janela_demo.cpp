@@ -76,6 +76,20 @@ void JanelaDemo::ExecutarSql(const QString& sql) {
   comando.ExecSQL();
 }
 
+QStringList JanelaDemo::ConsultarLinhas(const QString& sql) {
+  ConexaoSQL conexao(QStringLiteral("Outra"), banco(), QStringLiteral("WIN1252"));
+  TransacaoFirebird transacao(conexao.Anexo());
+  ComandoFirebird comando(conexao.Anexo(), transacao, sql);
+  comando.Abrir();
+  QStringList linhas;
+  while (comando.Proximo()) {
+    QStringList colunas;
+    for (const ValorCampo& valor : comando.Linha()) colunas << (EhNulo(valor) ? QStringLiteral("<null>") : ValorComoTexto(valor));
+    linhas << colunas.join(QLatin1Char('|'));
+  }
+  return linhas;
+}
+
 void JanelaDemo::Digitar(QWidget* alvo, const QString& texto) {
   for (QChar c : texto) {
     const int tecla = c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);

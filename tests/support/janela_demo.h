@@ -26,6 +26,10 @@ class JanelaDemo : public ::testing::Test {
   static void Digitar(QWidget* alvo, const QString& texto);
   // Runs a statement on the demo database through a connection of its own.
   void ExecutarSql(const QString& sql);
+  // The rows of a statement (columns joined by "|", nulls as "<null>"), read by a connection of
+  // its own, as another workstation reads them.
+  QStringList ConsultarLinhas(const QString& sql);
+  QString Consultar(const QString& sql) { return ConsultarLinhas(sql).value(0); }
 
   QString banco() const { return pasta_.filePath(QStringLiteral("quilmora.fdb")); }
 

@@ -2,6 +2,7 @@
 // clerk drives it, against a private Firebird server whose rows are read back after each scenario.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <cstdio>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "data/firebird/anexo_firebird.h"
 #include "support/arquivos.h"
 #include "support/servidor_firebird.h"
+#include "screen/painel_senha.h"
 #include "support/tela_real.h"
 
 namespace {
@@ -156,6 +158,11 @@ class TelaReal : public ::testing::Test {
     programa_->Clicar(caixa);
     programa_->Tecla(QStringLiteral("ctrl+a"));
     programa_->Digitar(texto);
+  }
+  // The bar code of the current product, read from its box (clicking it runs no rule of an edit).
+  QString CodigoDeBarrasAtual() {
+    programa_->Clicar(kCodigoDeBarras);
+    return programa_->TextoDaCaixaComFoco();
   }
   // The background of a box, away from its text.
   QColor Cor(const QRect& caixa) { return programa_->CorEm(QPoint(caixa.right() - 30, caixa.center().y())); }
@@ -421,6 +428,121 @@ TEST_F(TelaReal, PastedAndOverlongInputIsCutOrRefused) {
   EsperarValor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000001' and ESTOQUECRITICO > 1e39 "
                               "and ESTOQUEMAXIMO > 1e39"),
                QStringLiteral("1"));
+}
+
+// The accelerators as a person types them on an X11 keyboard: "+" is Shift+"=" or the keypad's,
+// and every letter arrives with Alt held.
+TEST_F(TelaReal, AcceleratorsWorkAsTypedOnARealKeyboard) {
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  // Alt+S saves the browse record: its edit and post rules run, and the post reads the products again.
+  Executar(QStringLiteral("update COMPONEN set ESTOQUEMAXIMO = 99 where CODIGO = '000001'"));
+  programa_->Tecla(QStringLiteral("alt+s"));
+  programa_->Clicar(kMaximo);
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("99"));
+  programa_->Clicar(Navegador(Gravar));
+
+  programa_->Tecla(QStringLiteral("alt+plus"));
+  EsperarValor(QStringLiteral("select count(*) from COMPONEN where GRUPO = 'SUP'"), QStringLiteral("4"));
+  programa_->Tecla(QStringLiteral("alt+KP_Add"));
+  EsperarValor(QStringLiteral("select count(*) from COMPONEN where GRUPO = 'SUP'"), QStringLiteral("5"));
+
+  programa_->Tecla(QStringLiteral("alt+q"));
+  programa_->Digitar(QStringLiteral("Gaze esteril"));
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+
+  programa_->Tecla(QStringLiteral("alt+t"));
+  programa_->Digitar(QStringLiteral("Luva de procedimento"));
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("7891000000031"));  // the caret is in the bar code
+
+  Executar(QStringLiteral("insert into ESTLOTE (DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOCORRENTE, LABORATORIO) "
+                          "values ('Luva de procedimento', 'L1', 'Outro', '000003', 3, 'Outro')"));
+  programa_->Tecla(QStringLiteral("alt+a"));
+  // The day's code, as the clerk is told it: "ddmm" plus the screen's offset.
+  programa_->Digitar(QString::number(QDate::currentDate().toString(QStringLiteral("ddMM")).toInt() +
+                                     TPainelSenha::kDeslocamentoDoCodigo));
+  programa_->Tecla(QStringLiteral("Return"));
+  EsperarValor(QStringLiteral("select count(*) from COMPONEN where CODIGO = '000003'"), QStringLiteral("0"));
+  EsperarValor(QStringLiteral("select count(*) from ESTLOTE where CODIGO = '000003'"), QStringLiteral("0"));
+
+  programa_->Tecla(QStringLiteral("alt+c"));  // edit then cancel: a browse record, buttons enabled
+  // The table view closed with Enter left Sair without its cancel role; closed with its button
+  // (Alt+F), it gives it back.
+  programa_->Tecla(QStringLiteral("alt+t"));
+  programa_->Tecla(QStringLiteral("alt+f"));
+  EscFechaOPrograma();
+  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
+}
+
+// The navigator's buttons by mouse: moves, refresh, edit and cancel.
+TEST_F(TelaReal, TheNavigatorButtonsActOnTheProducts) {
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Ultimo));
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000031"));
+  programa_->Clicar(Navegador(Anterior));
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  Executar(QStringLiteral("update COMPONEN set DCB = '7890000000999' where CODIGO = '000002'"));
+  programa_->Clicar(Navegador(Atualizar));
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7890000000999"));
+  programa_->Clicar(Navegador(Alterar));
+  programa_->Tecla(QStringLiteral("Escape"));  // in edit state Sair is disabled: Esc stays in the box
+  EXPECT_TRUE(programa_->Rodando());
+  programa_->Clicar(Navegador(Cancelar));
+  EscFechaOPrograma();
+}
+
+// The table view as typed: the search by whole description, Backspace, the marker Enter leaves
+// (the next post is refused), and the close button giving Esc back to Sair.
+TEST_F(TelaReal, TheTableViewAnswersTheKeyboard) {
+  IniciarEEntrar();
+  programa_->Tecla(QStringLiteral("alt+t"));
+  programa_->Digitar(QStringLiteral("XY"));
+  programa_->Tecla(QStringLiteral("BackSpace"));
+  programa_->Tecla(QStringLiteral("BackSpace"));  // one letter left: emptied
+  programa_->Digitar(QStringLiteral("gaze esteril"));  // lower case: no move
+  programa_->Tecla(QStringLiteral("Escape"));  // empties the text, the view stays
+  programa_->Digitar(QStringLiteral("Gaze esteril"));
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("7891000000024"));
+  programa_->Tecla(QStringLiteral("Escape"));  // the cancel role stays off after Enter
+  EXPECT_TRUE(programa_->Rodando());
+  Preencher(kMaximo, QStringLiteral("77"));
+  programa_->Clicar(Navegador(Gravar));  // refused: a key of the table view came before it
+  EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("100"));
+
+  programa_->Tecla(QStringLiteral("alt+t"));
+  programa_->Tecla(QStringLiteral("alt+f"));
+  EscFechaOPrograma();  // the close button gave Sair its cancel role back
+}
+
+// The search as typed: Enter on nothing, a code not found, Esc, the nearest matches accepted and
+// abandoned.
+TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  programa_->Tecla(QStringLiteral("alt+q"));
+  programa_->Tecla(QStringLiteral("Return"));  // an empty box: nothing
+  programa_->Digitar(QStringLiteral("123"));
+  programa_->Tecla(QStringLiteral("Return"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("Código 123 não encontrado no Cad. de Produtos.")));
+  programa_->Tecla(QStringLiteral("Escape"));  // closes the box, which was open again
+  EXPECT_TRUE(programa_->Rodando());
+  programa_->Tecla(QStringLiteral("alt+q"));
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("gaze"));
+  programa_->Tecla(QStringLiteral("Return"));  // no exact description: the list, on Gaze esteril
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  programa_->Tecla(QStringLiteral("alt+q"));
+  programa_->Tecla(QStringLiteral("ctrl+a"));
+  programa_->Digitar(QStringLiteral("luva"));
+  programa_->Tecla(QStringLiteral("Return"));
+  programa_->Tecla(QStringLiteral("Escape"));  // abandoned: still on Gaze esteril
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
 }
 
 // Scenarios of several workstations, of the server going away and of the workstation's settings:

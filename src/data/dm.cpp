@@ -11,6 +11,7 @@ TDM::TDM()
                      QStringLiteral("WIN1252")),
       SQLConTutorial(QStringLiteral("IBConnectionTutorial"), QStringLiteral("c:\\quilmora\\Tutorial.bd"), QString()) {
   DefinirCampos();
+  SQLDS_CompNome.SeguirVersoes = false;  // the search reads the name list afresh at every opening
   try {
     DataModuleCreate();
   } catch (...) {

@@ -89,6 +89,7 @@ VersaoDaLinha VersaoDoComando(ComandoFirebird& comando, unsigned primeira) {
 }  // namespace
 
 bool TSQLDataSet::Versionavel() const {
+  if (!SeguirVersoes) return false;
   const QRegularExpressionMatch m = ComandoSimples().match(CommandText);
   if (!m.hasMatch()) return false;
   static const QRegularExpression proibidas(QStringLiteral("\\b(join|union|group|distinct|first|skip|rows)\\b|\\(|\\*"),

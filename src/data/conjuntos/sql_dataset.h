@@ -28,6 +28,9 @@ class TSQLDataSet {
 
   ConexaoSQL* SQLConnection;
   QString CommandText;
+  // The rows' keys and versions are read with them, so that a refresh reads only what changed; a
+  // dataset read afresh at every opening and never refreshed does without.
+  bool SeguirVersoes = true;
 
   // Runs the statement in a transaction of its own and reads every row.
   ResultadoLeitura LerTudo() const;

@@ -12,7 +12,6 @@
 #include "data/regras/regras_componentes.h"
 #include "screen/painel_componentes.h"
 #include "shell/estado_sessao.h"
-#include "shell/respondedor_dialogos.h"
 
 namespace {
 
@@ -62,12 +61,3 @@ void BM_MovimentoDoCursor(benchmark::State& estado) {
 BENCHMARK(BM_BuscaDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VersoesDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovimentoDoCursor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication aplicacao(argc, argv);
-  RespondedorDeDialogos::Instalar(aplicacao);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -17,7 +17,6 @@
 #include "screen/painel_componentes.h"
 #include "screen/tabela_produtos.h"
 #include "shell/estado_sessao.h"
-#include "shell/respondedor_dialogos.h"
 
 namespace {
 
@@ -156,12 +155,3 @@ BENCHMARK(BM_OpcoesProximas)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_AbrirTabela)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassoDaBuscaSemAchar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassoDaBuscaQueAcha)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication aplicacao(argc, argv);
-  RespondedorDeDialogos::Instalar(aplicacao);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -10,12 +10,10 @@
 
 namespace {
 
-class ComandosRegistro : public JanelaDemo {
+class ComandosRegistro : public TelaAssinada {
  protected:
   void SetUp() override {
-    JanelaDemo::SetUp();
-    AtivarEEntrar(QStringLiteral("maria"), QStringLiteral("1234"));
-    painel_ = janela_->PainelComponentes;
+    TelaAssinada::SetUp();
     senha_ = janela_->PainelSenha;
     DM->Componentes.Post();
     Processar();
@@ -40,7 +38,6 @@ class ComandosRegistro : public JanelaDemo {
       if (caixa->isEnabled() != (caixa == painel_->DBEdit50)) return false;
     return true;
   }
-  TPainelComponentes* painel_ = nullptr;
   TPainelSenha* senha_ = nullptr;
 };
 

@@ -12,14 +12,11 @@
 
 namespace {
 
-class PainelComponentes : public JanelaDemo {
+class PainelComponentes : public TelaAssinada {
  protected:
   void SetUp() override {
-    JanelaDemo::SetUp();
-    AtivarEEntrar(QStringLiteral("maria"), QStringLiteral("1234"));
-    painel_ = janela_->PainelComponentes;
+    TelaAssinada::SetUp();
     painel_->LiberarCampos();
-    DialogosMostrados();
   }
   TCampo& Campo(const char* nome) { return DM->Componentes.FieldByName(QString::fromUtf8(nome)); }
   // Types into a box that has been given the focus, then leaves it with Tab.
@@ -36,7 +33,6 @@ class PainelComponentes : public JanelaDemo {
     QTest::keyClick(alvo, Qt::Key_Tab);
     Processar();
   }
-  TPainelComponentes* painel_ = nullptr;
 };
 
 TEST_F(PainelComponentes, LayoutFollowsTheSuiteScreen) {

@@ -12,14 +12,8 @@
 
 namespace {
 
-class Pesquisa : public JanelaDemo {
+class Pesquisa : public TelaAssinada {
  protected:
-  void SetUp() override {
-    JanelaDemo::SetUp();
-    AtivarEEntrar(QStringLiteral("maria"), QStringLiteral("1234"));
-    painel_ = janela_->PainelComponentes;
-    DialogosMostrados();
-  }
   // Opens the search, types the text and presses Enter.
   void Buscar(const QString& texto) {
     painel_->BotPesqcomp->click();
@@ -35,7 +29,6 @@ class Pesquisa : public JanelaDemo {
       if (!botao->isEnabled()) return false;
     return true;
   }
-  TPainelComponentes* painel_ = nullptr;
 };
 
 TEST_F(Pesquisa, ACodeMatchesExactlyAndIsSearchedAsItsFirstTwentyCharacters) {

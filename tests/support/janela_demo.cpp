@@ -50,6 +50,13 @@ void JanelaDemo::AtivarEEntrar(const QString& nome, const QString& senha) {
   ASSERT_FALSE(janela_->PainelLogin->isVisible());
 }
 
+void TelaAssinada::SetUp() {
+  JanelaDemo::SetUp();
+  AtivarEEntrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  painel_ = janela_->PainelComponentes;
+  DialogosMostrados();
+}
+
 void JanelaDemo::Entrar(const QString& nome, const QString& senha) {
   TPainelLogin* login = janela_->PainelLogin;
   Processar();

@@ -36,3 +36,10 @@ class JanelaDemo : public ::testing::Test {
   QTemporaryDir pasta_;
   std::unique_ptr<TFormMorvane> janela_;
 };
+
+// The window activated and signed in as MARIA (who may change costs), its dialogs so far forgotten.
+class TelaAssinada : public JanelaDemo {
+ protected:
+  void SetUp() override;
+  TPainelComponentes* painel_ = nullptr;
+};

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 
 #include "config/configuracao_site.h"
@@ -39,12 +40,17 @@ TFormMorvane::TFormMorvane(QWidget* pai) : QWidget(pai), ArgumentosLinhaDeComand
   PainelLogin = new TPainelLogin(this);
   PainelSenha = new TPainelSenha(this, *PainelComponentes);
   PainelComponentes->Edit1 = PainelSenha->Edit1;
+  AjudaDeContexto = new TAjudaDeContexto(this, *PainelComponentes);
   PainelComponentes->AtribuirPapelCancelar = [this](QPushButton* botao) { BotaoCancelar = botao; };
   connect(PainelComponentes->BotApagarComp, &QPushButton::clicked, PainelSenha, &TPainelSenha::BotApagarCompClick);
   connect(PainelLogin->BotOkSenha, &QPushButton::clicked, this, &TFormMorvane::EfetuarLogin);
   connect(PainelLogin->BotCancSenha, &QPushButton::clicked, this, &TFormMorvane::BotCancSenhaClick);
   connect(PainelComponentes->BotFecharComp, &QPushButton::clicked, this, &QWidget::close);
   qApp->installEventFilter(this);
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(60000);
+  connect(Timer2, &QTimer::timeout, this, &TFormMorvane::Timer2Timer);
+  Timer2->start();
   try {
     FormCreate();
   } catch (...) {
@@ -168,6 +174,7 @@ void TFormMorvane::TravarTelaAposFalha() {
 }
 
 void TFormMorvane::FormClose() {
+  Timer2->stop();  // no stamp after the window has closed
   ApagarMarcadorEmUso();
   PainelComponentes->HabilitarBotoes();
   PainelComponentes->LiberarCampos();

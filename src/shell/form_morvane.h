@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "data/regras/regras_componentes.h"
+#include "manual/ajuda_contexto.h"
 #include "painel_login.h"
 #include "screen/painel_componentes.h"
 #include "screen/painel_senha.h"
 
 class QKeyEvent;
+class QTimer;
 
 class TFormMorvane : public QWidget {
   Q_OBJECT
@@ -22,6 +24,8 @@ class TFormMorvane : public QWidget {
   TPainelComponentes* PainelComponentes;
   TPainelLogin* PainelLogin;
   TPainelSenha* PainelSenha;
+  // The screen's context menu and the help subject of each control.
+  TAjudaDeContexto* AjudaDeContexto;
 
   // The product record rules, hung on the product dataset at the first activation.
   std::unique_ptr<TRegrasComponentes> RegrasComponentes;
@@ -41,6 +45,15 @@ class TFormMorvane : public QWidget {
 
   // Checks the typed name and password against the user table and unlocks the screen.
   void EfetuarLogin();
+
+  // Binds the signed-in user to the row of the workstation table; returns the workstation's
+  // database name, empty when the user has no workstation (the user was told why).
+  QString IdentificarEstacao(const QString& usuario);
+  static QString LegendaComEstacao(const QString& usuario, const QString& estacao);
+
+  // The activity stamp, every minute from the window's creation.
+  QTimer* Timer2;
+  void Timer2Timer();
 
   // Whether the first activation ran to its end.
   bool AtivacaoConcluida() const { return ativacaoConcluida_; }

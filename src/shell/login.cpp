@@ -73,4 +73,9 @@ void TFormMorvane::EfetuarLogin() {
   PainelComponentes->DBEdit1->setEnabled(true);
   PainelComponentes->DBEdit1->setFocus(Qt::OtherFocusReason);
   PainelComponentes->HabilitarBotoes();
+
+  if (IdentificarEstacao(EstadoSessao.NomeUsuario).isEmpty()) {
+    MostrarMensagem(QStringLiteral("Não foi identificada uma área de trabalho para o usuáro ") + MaiusculasAZ(nome->text()));
+    close();
+  }
 }

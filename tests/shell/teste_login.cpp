@@ -39,13 +39,13 @@ TEST_F(Login, EnterMovesToThePasswordAndSignsInAndEscThenPressesSair) {
   EXPECT_TRUE(DialogosMostrados().isEmpty());
   EXPECT_FALSE(login->isVisible());
   EXPECT_TRUE(login->EditSenhaU->text().isEmpty());
-  EXPECT_TRUE(login->EditNome->text().isEmpty());
+  EXPECT_EQ(login->EditNome->text(), QStringLiteral("MARIA"));  // put back by the workstation binding
   EXPECT_TRUE(janela_->PainelComponentes->DBEdit1->hasFocus());
   EXPECT_TRUE(janela_->PainelComponentes->DBNavigator1->isEnabled());
   for (QPushButton* botao : janela_->PainelComponentes->BotoesComando()) EXPECT_TRUE(botao->isEnabled());
   EXPECT_EQ(EstadoSessao.NomeUsuario.texto(), QStringLiteral("MARIA"));
   EXPECT_TRUE(EstadoSessao.AcessoCusto);
-  EXPECT_EQ(janela_->windowTitle(), QStringLiteral("Cadastro de Produtos e Suprimentos de Uso Interno"));
+  EXPECT_EQ(janela_->windowTitle(), TFormMorvane::LegendaComEstacao(QStringLiteral("MARIA"), QStringLiteral("01")));
 
   EXPECT_EQ(janela_->BotaoCancelar, janela_->PainelComponentes->BotFecharComp);
   QTest::keyClick(janela_->PainelComponentes->DBEdit1, Qt::Key_Escape);
@@ -90,6 +90,7 @@ TEST_F(Login, RefusalsShowTheirMessagesInOrderAndKeepThePanel) {
 TEST_F(Login, TheCostBoxIsReachableOnlyWithTheCostRight) {
   ExecutarSql(QStringLiteral("insert into USUARIOS (USUARIO, SENHA, ACESSO) values ('%1', '%2', 'XP')")
                   .arg(EmbaralharSenha(QStringLiteral("MARCOS")), EmbaralharSenha(QStringLiteral("1"))));
+  ExecutarSql(QStringLiteral("insert into ESTACOES (ESTACAO, DATBASNAM, USUARIO) values ('09', 'dados.bd', 'Marcos')"));
   for (const auto& [nome, senha, custo] : {std::tuple{"maria", "1234", true}, std::tuple{"joao", "ABC", false},
                                            std::tuple{"marcos", "1", false}}) {
     Ativar();

@@ -89,6 +89,7 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
   }
   excluidas_.clear();
   comandoLido_ = provider_.DataSet->CommandText;
+  parametrosLidos_ = provider_.DataSet->Params;
 }
 
 // Another program's changes are seen through the versions: the keys and versions of the rows the
@@ -98,7 +99,7 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
 bool TClientDataSet::ReleituraIncremental() {
   const TSQLDataSet& sql = *provider_.DataSet;
   const int ordem = IndiceDoCampo(sql.ColunaDeOrdem());
-  if (ordem < 0 || comandoLido_ != sql.CommandText || !sql.Versionavel()) return false;
+  if (ordem < 0 || comandoLido_ != sql.CommandText || parametrosLidos_ != sql.Params || !sql.Versionavel()) return false;
   std::unordered_map<std::uint64_t, std::int64_t> servidor;
   for (const VersaoDaLinha& v : sql.LerVersoes()) servidor.emplace(v.chave, v.versao);
 

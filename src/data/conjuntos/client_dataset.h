@@ -168,7 +168,8 @@ class TClientDataSet : public QObject {
   bool bof_ = true;
   bool modificado_ = false;
   std::uint32_t proximaAlteracao_ = 1;
-  QString comandoLido_;  // the statement the cached rows were read with
+  QString comandoLido_;  // the statement the cached rows were read with, and its parameters
+  std::vector<ValorCampo> parametrosLidos_;
 };
 
 // Shows the refused rows and the server's reasons in one message box.

@@ -107,6 +107,7 @@ ResultadoLeitura TSQLDataSet::LerTudo() const {
   const QString sql = versionavel ? QStringLiteral("select %1, RDB$DB_KEY, RDB$RECORD_VERSION %2").arg(ListaDeColunas(), ApartirDoFrom())
                                   : CommandText;
   ComandoFirebird comando(anexo, transacao, sql);
+  DefinirParametros(comando);
   ResultadoLeitura resultado;
   auto colunas = comando.Colunas();
   if (versionavel) colunas.resize(colunas.size() - kColunasDeVersao);
@@ -140,6 +141,7 @@ std::vector<VersaoDaLinha> TSQLDataSet::LerVersoes() const {
   static const QRegularExpression ordem(QStringLiteral("\\s+order\\s+by\\s+.*$"), QRegularExpression::CaseInsensitiveOption);
   deOnde.remove(ordem);
   ComandoFirebird comando(anexo, transacao, QStringLiteral("select RDB$DB_KEY, RDB$RECORD_VERSION %1").arg(deOnde));
+  DefinirParametros(comando);
   comando.Abrir();
   std::vector<VersaoDaLinha> versoes;
   while (comando.ProximoBruto()) versoes.push_back(VersaoDoComando(comando, 0));
@@ -197,6 +199,10 @@ void TSQLDataSet::PorNulosNoFim(ResultadoLeitura& leitura) const {
   }
   leitura.linhas = std::move(linhas);
   leitura.versoes = std::move(versoes);
+}
+
+void TSQLDataSet::DefinirParametros(ComandoFirebird& comando) const {
+  for (size_t i = 0; i < Params.size(); ++i) comando.DefinirParametro(static_cast<int>(i), Params[i]);
 }
 
 QString TSQLDataSet::TabelaDoComando() const {

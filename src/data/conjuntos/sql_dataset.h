@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "campo.h"
+#include "data/firebird/valor_campo.h"
 
+class ComandoFirebird;
 class ConexaoSQL;
 
 // Where a row lives on the server and which version of it was read: the database key and the
@@ -28,6 +30,8 @@ class TSQLDataSet {
 
   ConexaoSQL* SQLConnection;
   QString CommandText;
+  // Values of the statement's "?" markers, in their order.
+  std::vector<ValorCampo> Params;
   // The rows' keys and versions are read with them, so that a refresh reads only what changed; a
   // dataset read afresh at every opening and never refreshed does without.
   bool SeguirVersoes = true;
@@ -48,6 +52,7 @@ class TSQLDataSet {
   QString ColunaDeOrdem() const;
 
  private:
+  void DefinirParametros(ComandoFirebird& comando) const;
   void PorNulosNoFim(ResultadoLeitura& leitura) const;
   // The statement's column list and the rest from "from" on.
   QString ListaDeColunas() const;

@@ -94,12 +94,14 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
 
 // Another program's changes are seen through the versions: the keys and versions of the rows the
 // statement selects are listed, rows no longer listed leave the cache, and only the rows not cached
-// at their version are read and put in their place in the dataset's order. Datasets without an
+// at their version are read and put in their place in the dataset's order. Datasets without one
 // ordering column are small and read whole.
 bool TClientDataSet::ReleituraIncremental() {
   const TSQLDataSet& sql = *provider_.DataSet;
   const int ordem = IndiceDoCampo(sql.ColunaDeOrdem());
-  if (ordem < 0 || comandoLido_ != sql.CommandText || parametrosLidos_ != sql.Params || !sql.Versionavel()) return false;
+  if (ordem < 0 || !sql.OrdemDeUmaColuna() || comandoLido_ != sql.CommandText || parametrosLidos_ != sql.Params ||
+      !sql.Versionavel())
+    return false;
   std::unordered_map<std::uint64_t, std::int64_t> servidor;
   for (const VersaoDaLinha& v : sql.LerVersoes()) servidor.emplace(v.chave, v.versao);
 

@@ -215,3 +215,9 @@ QString TSQLDataSet::ColunaDeOrdem() const {
                                         QRegularExpression::CaseInsensitiveOption);
   return ordem.match(CommandText).captured(1).toUpper();
 }
+
+bool TSQLDataSet::OrdemDeUmaColuna() const {
+  static const QRegularExpression ordem(QStringLiteral("\\border\\s+by\\s+[A-Za-z0-9_$]+\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return ordem.match(CommandText).hasMatch();
+}

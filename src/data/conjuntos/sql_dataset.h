@@ -50,6 +50,8 @@ class TSQLDataSet {
   // The table named after "from" in the statement, and the column after "order by" (empty when none).
   QString TabelaDoComando() const;
   QString ColunaDeOrdem() const;
+  // Whether the rows are ordered by that one column alone.
+  bool OrdemDeUmaColuna() const;
 
  private:
   void DefinirParametros(ComandoFirebird& comando) const;

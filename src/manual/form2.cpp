@@ -63,7 +63,8 @@ QMargins MolduraDe(const QWidget* janela) {
 }  // namespace
 
 TForm2::TForm2(QWidget* pai)
-    : QWidget(pai, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QWidget(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Manual do QUILMORA"));
   setWindowModality(Qt::ApplicationModal);

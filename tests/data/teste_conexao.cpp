@@ -82,7 +82,7 @@ TEST_F(Conexoes, TheEmbeddedEngineAnswersTheProductStatementOnTheDemo) {
   // The manual database is a local file of the suite's folder, always opened by the embedded engine.
   CriarBase(QStringLiteral("tutorial"), pasta_.filePath(QStringLiteral("Tutorial.bd")), {QStringLiteral("--demo")});
   EXPECT_EQ(Coluna(dm.SQLConTutorial, QStringLiteral("select ASSUNTO from TUTORIAL where PAGINA = 1 order by ASSUNTO")).first(),
-            QStringLiteral("Cadastro de Produtos"));
+            QStringLiteral("CUSTO UNITÁRIO R$ - Prod. Revenda"));
 }
 
 TEST_F(Conexoes, AFileThatIsNotADatabaseIsRefusedAndLeftAsItWas) {

@@ -326,17 +326,17 @@ TEST_F(LinhaDeComando, TheManualRulesApplyAndRefreshEveryPostAndDelete) {
   Ativar();
   TClientDataSet& t = DM->Tutorial;
   t.Open();
-  ASSERT_TRUE(t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("Custo Unitário")));
+  ASSERT_TRUE(t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("CUSTO UNITÁRIO R$ - Prod. Revenda")));
   t.Edit();
   t.FieldByName(QStringLiteral("TEXTO")).SetString(QStringLiteral("Página reescrita"));
   t.Post();
   EXPECT_EQ(t.ChangeCount(), 0);
-  t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("Código de Barras"));
+  ASSERT_TRUE(t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("DCB - Prod. Revenda")));
   t.Delete();
   EXPECT_EQ(t.ChangeCount(), 0);
   t.Close();
   t.Open();
-  EXPECT_EQ(t.RecordCount(), 4);
-  ASSERT_TRUE(t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("Custo Unitário")));
+  EXPECT_EQ(t.RecordCount(), 12);
+  ASSERT_TRUE(t.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("CUSTO UNITÁRIO R$ - Prod. Revenda")));
   EXPECT_EQ(t.FieldByName(QStringLiteral("TEXTO")).AsString(), QStringLiteral("Página reescrita"));
 }

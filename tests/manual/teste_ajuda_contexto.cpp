@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "manual_teste.h"
 #include "screen/navegador.h"
 #include "shell/estado_sessao.h"
+#include "support/arquivos.h"
 #include "support/principal.h"
 
 namespace {
@@ -136,6 +138,18 @@ TEST_F(AjudaDeContexto, TwoOpeningsOnTheSameSubjectShowTheSamePagesAndNoSecondPa
   EXPECT_EQ(Paginas(QStringLiteral("CUSTO UNITÁRIO R$ - Prod. Revenda")), QStringList{QStringLiteral("1|<null>")});
   EXPECT_EQ(EstadoSessao.AssuntoAjuda.texto(), QStringLiteral("CUSTO UNITÁRIO R$ - Prod. Revenda"));
   EXPECT_TRUE(DialogosMostrados().isEmpty());
+}
+
+// The demo's manual speaks the screen's vocabulary: every subject has its pages there.
+TEST_F(AjudaDeContexto, TheDemoManualHasPagesForEverySubject) {
+  DM->SQLConTutorial.Close();
+  QFile::remove(BancoDoManual());
+  CriarBase(QStringLiteral("tutorial"), BancoDoManual(), {QStringLiteral("--demo")});
+  for (const auto& [controle, assunto] : janela_->AjudaDeContexto->Assuntos()) {
+    SCOPED_TRACE(assunto.toStdString());
+    EXPECT_FALSE(Paginas(assunto).isEmpty());
+  }
+  EXPECT_EQ(janela_->AjudaDeContexto->Assuntos().size(), 12u);
 }
 
 }  // namespace

@@ -179,6 +179,26 @@ TEST_F(Manual, TextOutsideCodePage1252IsRefusedAsTypedOrPastedAndAccentsAreStore
   EXPECT_EQ(Paginas(QStringLiteral("ACENTOS")), QStringList{QStringLiteral("1|ação € café")});
 }
 
+// A page the manual database refuses at closing is not lost without a word: the user is told, the
+// text stays in the open window, and closing again leaves without it.
+TEST_F(Manual, APageRefusedAtClosingIsToldAndTheWindowStaysOnce) {
+  ExecutarNoManual(QStringLiteral("insert into TUTORIAL values ('TRAVADO', 1, 'antes')"));
+  ExecutarNoManual(QStringLiteral("create exception PAGINA_TRAVADA 'página travada'"));
+  ExecutarNoManual(QStringLiteral("create trigger TRAVA for TUTORIAL before update as begin exception PAGINA_TRAVADA; end"));
+  TForm2* m = Abrir(QStringLiteral("TRAVADO"));
+  m->DBRichEdit1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(m->DBRichEdit1, QStringLiteral(" e depois"));
+  m->close();
+  const QStringList mostrados = DialogosMostrados();
+  ASSERT_FALSE(mostrados.isEmpty());
+  EXPECT_TRUE(mostrados.last().startsWith(QStringLiteral("A página não pôde ser gravada no manual:"))) << mostrados.last().toStdString();
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_EQ(m->DBRichEdit1->toPlainText(), QStringLiteral("antes e depois"));
+  m->close();
+  EXPECT_FALSE(m->isVisible());
+  EXPECT_EQ(Paginas(QStringLiteral("TRAVADO")), QStringList{QStringLiteral("1|antes")});
+}
+
 TEST_F(Manual, TheGeometryIsWrittenAtCloseWithThreeDigitsAndUsedAtTheNextOpening) {
   TForm2* m = Abrir(QStringLiteral("G"));
   EXPECT_EQ(LerArquivo(ArquivoDeGeometria()), kGeometriaPadrao);  // created at the first opening

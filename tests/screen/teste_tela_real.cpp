@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include "data/conexao_sql.h"
+#include "data/conjuntos/sql_query.h"
 #include "data/erro_banco.h"
 #include "data/firebird/anexo_firebird.h"
 #include "support/arquivos.h"
@@ -542,6 +543,67 @@ TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
   programa_->Tecla(QStringLiteral("Return"));
   programa_->Tecla(QStringLiteral("Escape"));  // abandoned: still on Gaze esteril
   EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
+}
+
+// The pages of the manual database in the workstation's suite folder: "subject|page|text".
+QStringList PaginasDoManual(const QString& banco) {
+  ConexaoSQL conexao(QStringLiteral("Manual"), banco, QString());
+  TransacaoFirebird transacao(conexao.Anexo());
+  ComandoFirebird comando(conexao.Anexo(), transacao, QStringLiteral("select ASSUNTO, PAGINA, TEXTO from TUTORIAL order by 1, 2"));
+  comando.Abrir();
+  QStringList linhas;
+  while (comando.Proximo()) {
+    QStringList colunas;
+    for (const ValorCampo& valor : comando.Linha()) colunas << (EhNulo(valor) ? QStringLiteral("<null>") : ValorComoTexto(valor));
+    linhas << colunas.join(QLatin1Char('|'));
+  }
+  return linhas;
+}
+
+// Context help as the clerk meets it: a right-click on the bar-code box and "Ajuda" open the manual
+// on that box's page; the context-menu key does the same for the focused box; what is typed there
+// reaches the manual database, and the window's place reaches Tutorial.ini.
+TEST_F(TelaReal, TheManualOpensOnTheSubjectOfTheBoxAndKeepsWhatIsTyped) {
+  const QString quilmora = pasta_->filePath(QStringLiteral("quilmora"));
+  const QString banco = quilmora + QStringLiteral("/Tutorial.bd");
+  QFile::remove(banco);
+  QFile::remove(quilmora + QStringLiteral("/Tutorial.ini"));
+  CriarBase(QStringLiteral("tutorial"), banco);
+  {
+    ConexaoSQL conexao(QStringLiteral("Manual"), banco, QString());
+    TSQLQuery comando(conexao);
+    comando.SQL = QStringLiteral("insert into TUTORIAL values ('DCB - Prod. Revenda', 1, 'Leia o codigo de barras.')");
+    comando.ExecSQL();
+  }
+  const QString titulo = QStringLiteral("Manual do QUILMORA");
+  IniciarEEntrar();
+  programa_->ClicarComDireito(kCodigoDeBarras);
+  programa_->Tecla(QStringLiteral("Down"));
+  programa_->Tecla(QStringLiteral("Return"));
+  ASSERT_TRUE(programa_->EsperarJanelaChamada(titulo));
+  EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("Leia o codigo de barras."));
+  programa_->Tecla(QStringLiteral("ctrl+End"));
+  programa_->Digitar(QStringLiteral(" Confira o produto."));
+  programa_->Tecla(QStringLiteral("alt+F4"));
+  ASSERT_TRUE(programa_->EsperarJanelaChamada(titulo, false));
+
+  programa_->Clicar(kMinimo);
+  programa_->Tecla(QStringLiteral("Menu"));
+  programa_->Tecla(QStringLiteral("Down"));
+  programa_->Tecla(QStringLiteral("Return"));
+  ASSERT_TRUE(programa_->EsperarJanelaChamada(titulo));
+  programa_->Digitar(QStringLiteral("Minimo de compra"));
+  programa_->Tecla(QStringLiteral("alt+F4"));
+  ASSERT_TRUE(programa_->EsperarJanelaChamada(titulo, false));
+  EscFechaOPrograma();
+  ASSERT_TRUE(programa_->EsperarFim(10000));
+
+  EXPECT_EQ(PaginasDoManual(banco), (QStringList{QStringLiteral("DCB - Prod. Revenda|1|Leia o codigo de barras. Confira o produto."),
+                                                 QStringLiteral("ESTOQUE MÍNIMO - Prod. Revenda|1|Minimo de compra")}));
+  const QStringList geometria = QString::fromLatin1(LerArquivo(quilmora + QStringLiteral("/Tutorial.ini"))).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(geometria.size(), 7);
+  EXPECT_TRUE(geometria[5].startsWith(QStringLiteral("LARGURA...............: "))) << geometria[5].toStdString();
   EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
 }
 

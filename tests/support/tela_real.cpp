@@ -201,6 +201,12 @@ void ProgramaNaTela::Clicar(QPoint ponto) {
   Aguardar();
 }
 
+void ProgramaNaTela::ClicarComDireito(QPoint ponto) {
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, QString::number(ponto.x()),
+           QString::number(ponto.y()), QStringLiteral("click"), QStringLiteral("3")});
+  Aguardar();
+}
+
 void ProgramaNaTela::Apontar(QPoint ponto) {
   Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, QString::number(ponto.x()),
            QString::number(ponto.y())});
@@ -265,6 +271,23 @@ QString ProgramaNaTela::JanelaDoDialogo() {
     if (dono == meu || ProcessoPai(dono) == meu) return janela;
   }
   return {};
+}
+
+bool ProgramaNaTela::EsperarJanelaChamada(const QString& titulo, bool mostrada) {
+  QElapsedTimer relogio;
+  relogio.start();
+  const auto procurar = [&] {
+    return Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(processo_.processId()), QStringLiteral("--name"), QRegularExpression::escape(titulo)})
+        .section(QLatin1Char('\n'), 0, 0);
+  };
+  QString janela;
+  while ((janela = procurar()).isEmpty() == mostrada && relogio.elapsed() < 10000 && Rodando()) QThread::msleep(50);
+  if (janela.isEmpty() == mostrada) return false;
+  if (mostrada)
+    while (Xdotool({QStringLiteral("getactivewindow")}) != janela && relogio.elapsed() < 10000) QThread::msleep(30);
+  Aguardar();
+  return true;
 }
 
 bool ProgramaNaTela::HaDialogo() { return !JanelaDoDialogo().isEmpty(); }

@@ -60,6 +60,8 @@ class ProgramaNaTela {
   void Aguardar();
 
   void Clicar(QPoint ponto);
+  // A click of the right button, which opens a context menu.
+  void ClicarComDireito(QPoint ponto);
   // Moves the mouse over the point without clicking.
   void Apontar(QPoint ponto);
   // xdotool key names, such as "Tab", "Escape", "alt+s", "Down".
@@ -74,6 +76,10 @@ class ProgramaNaTela {
   void Colar(const QString& texto);
   // Signs in through the login panel with the keyboard.
   void Entrar(const QString& nome, const QString& senha);
+
+  // Waits until a window of the program with that caption is shown and active (or, with `mostrada`
+  // false, until none is shown); false when that did not happen within a few seconds.
+  bool EsperarJanelaChamada(const QString& titulo, bool mostrada = true);
 
   // Whether a message box or question of the program is on screen.
   bool HaDialogo();

@@ -39,7 +39,7 @@ TAjudaDeContexto::TAjudaDeContexto(QWidget* janela, TPainelComponentes& painel) 
   for (const auto& [controle, assunto] : assuntos_) {
     QWidget* alvo = controle;
     const QString texto = assunto;
-    auto aoPedir = [this, alvo, texto](QWidget* origem, const QPoint& ponto) {
+    auto aoPedir = [this, texto](QWidget* origem, const QPoint& ponto) {
       EstadoSessao.AssuntoAjuda = texto;
       Mostrar(origem, ponto);
     };

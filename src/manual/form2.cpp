@@ -233,15 +233,14 @@ void TForm2::VincularAoManual() {
 }
 
 void TForm2::MostrarPagina() {
-  const TClientDataSet& tutorial = DM->Tutorial;
+  TClientDataSet& tutorial = DM->Tutorial;
   const bool temPagina =
       tutorial.Active() && (tutorial.State() != EstadoDataSet::Navegacao || !tutorial.IsEmpty());
   DBRichEdit1->setReadOnly(!temPagina);
   if (digitado_ && temPagina && tutorial.State() != EstadoDataSet::Navegacao) return;  // an edit just began
   digitado_ = false;
-  auto& t = const_cast<TClientDataSet&>(tutorial);
-  DBEdit1->setPlainText(temPagina ? t.FieldByName(QStringLiteral("ASSUNTO")).AsString() : QString());
-  DBRichEdit1->MostrarTexto(temPagina ? t.FieldByName(QStringLiteral("TEXTO")).AsString() : QString());
+  DBEdit1->setPlainText(temPagina ? tutorial.FieldByName(QStringLiteral("ASSUNTO")).AsString() : QString());
+  DBRichEdit1->MostrarTexto(temPagina ? tutorial.FieldByName(QStringLiteral("TEXTO")).AsString() : QString());
 }
 
 void TForm2::AoMudarCampo(int indice) {

@@ -42,10 +42,7 @@ QString TFormMorvane::IdentificarEstacao(const QString& usuario) {
   QString resultado;
   PainelLogin->EditNome->setText(usuario);
   TClientDataSet& estacoes = DM->Estacoes;
-  struct FecharAoSair {
-    TClientDataSet& ds;
-    ~FecharAoSair() { ds.Close(); }
-  } fechar{estacoes};
+  const FecharAoSair fechar(estacoes);
   estacoes.Close();
   DM->SQLDS_Estacoes.CommandText = kComandoEstacaoDoUsuario;
   DM->SQLDS_Estacoes.Params = {ValorCampo(MaiusculasAZ(usuario))};

@@ -35,10 +35,7 @@ void TFormMorvane::EfetuarLogin() {
     return;
   }
   TClientDataSet& usuarios = DM->Usuarios;
-  struct FecharAoSair {
-    TClientDataSet& ds;
-    ~FecharAoSair() { ds.Close(); }
-  } fechar{usuarios};
+  const FecharAoSair fechar(usuarios);
   usuarios.Open();
   EstadoSessao.NomeUsuario = MaiusculasAZ(nome->text());
   const QString usuarioEmbaralhado = EmbaralharSenha(MaiusculasAZ(nome->text())).left(60);

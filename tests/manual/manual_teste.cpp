@@ -9,6 +9,7 @@
 #include "data/dm.h"
 #include "shell/estado_sessao.h"
 #include "support/arquivos.h"
+#include "support/consulta.h"
 #include "support/principal.h"
 
 void ManualTeste::SetUp() {
@@ -41,17 +42,8 @@ void ManualTeste::Fechar() {
 
 QStringList ManualTeste::Paginas(const QString& assunto) {
   ConexaoSQL conexao(QStringLiteral("Leitura"), BancoDoManual(), QString());
-  TransacaoFirebird transacao(conexao.Anexo());
-  ComandoFirebird comando(conexao.Anexo(), transacao,
-                          QStringLiteral("select PAGINA, TEXTO from TUTORIAL where ASSUNTO = ? order by PAGINA"));
-  comando.DefinirParametro(0, ValorCampo(assunto));
-  comando.Abrir();
-  QStringList linhas;
-  while (comando.Proximo()) {
-    const auto& l = comando.Linha();
-    linhas << ValorComoTexto(l[0]) + QLatin1Char('|') + (EhNulo(l[1]) ? QStringLiteral("<null>") : ValorComoTexto(l[1]));
-  }
-  return linhas;
+  return LinhasDaConsulta(conexao, QStringLiteral("select PAGINA, TEXTO from TUTORIAL where ASSUNTO = ? order by PAGINA"),
+                          {ValorCampo(assunto)});
 }
 
 void ManualTeste::ExecutarNoManual(const QString& sql) {

@@ -97,7 +97,7 @@ TEST_F(AjudaDeContexto, EachListedControlSetsItsSubjectAndOpensTheMenu) {
 
 TEST_F(AjudaDeContexto, TheContextMenuKeyActsOnTheFocusedControl) {
   painel_->DBEdit90->setFocus();
-  QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(5, 5));
+  QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(5, 5), painel_->DBEdit90->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(painel_->DBEdit90, &tecla);
   EXPECT_EQ(EstadoSessao.AssuntoAjuda.texto(), QStringLiteral("ESTOQUE MÁXIMO - Prod. Revenda"));
   EXPECT_TRUE(MenuAberto());

@@ -17,6 +17,7 @@
 #include "data/erro_banco.h"
 #include "data/firebird/anexo_firebird.h"
 #include "support/arquivos.h"
+#include "support/consulta.h"
 #include "support/servidor_firebird.h"
 #include "screen/painel_senha.h"
 #include "support/tela_real.h"
@@ -125,19 +126,7 @@ class TelaReal : public ::testing::Test {
   }
   // Every row of a statement, its columns joined by "|", nulls written as "<null>".
   static QStringList Linhas(const QString& sql) {
-    return NoServidor([&sql] {
-      TransacaoFirebird transacao(conexao_->Anexo());
-      ComandoFirebird comando(conexao_->Anexo(), transacao, sql);
-      comando.Abrir();
-      QStringList linhas;
-      while (comando.Proximo()) {
-        QStringList colunas;
-        for (const ValorCampo& valor : comando.Linha())
-          colunas << (EhNulo(valor) ? QStringLiteral("<null>") : ValorComoTexto(valor));
-        linhas << colunas.join(QLatin1Char('|'));
-      }
-      return linhas;
-    });
+    return NoServidor([&sql] { return LinhasDaConsulta(*conexao_, sql); });
   }
 
   // Starts the program and signs in as MARIA, who may change costs.
@@ -549,16 +538,7 @@ TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
 // The pages of the manual database in the workstation's suite folder: "subject|page|text".
 QStringList PaginasDoManual(const QString& banco) {
   ConexaoSQL conexao(QStringLiteral("Manual"), banco, QString());
-  TransacaoFirebird transacao(conexao.Anexo());
-  ComandoFirebird comando(conexao.Anexo(), transacao, QStringLiteral("select ASSUNTO, PAGINA, TEXTO from TUTORIAL order by 1, 2"));
-  comando.Abrir();
-  QStringList linhas;
-  while (comando.Proximo()) {
-    QStringList colunas;
-    for (const ValorCampo& valor : comando.Linha()) colunas << (EhNulo(valor) ? QStringLiteral("<null>") : ValorComoTexto(valor));
-    linhas << colunas.join(QLatin1Char('|'));
-  }
-  return linhas;
+  return LinhasDaConsulta(conexao, QStringLiteral("select ASSUNTO, PAGINA, TEXTO from TUTORIAL order by 1, 2"));
 }
 
 // Context help as the clerk meets it: a right-click on the bar-code box and "Ajuda" open the manual

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "arquivos.h"
+#include "consulta.h"
 #include "data/conexao_sql.h"
 #include "data/conjuntos/sql_query.h"
 #include "data/dm.h"
@@ -85,16 +86,7 @@ void JanelaDemo::ExecutarSql(const QString& sql) {
 
 QStringList JanelaDemo::ConsultarLinhas(const QString& sql) {
   ConexaoSQL conexao(QStringLiteral("Outra"), banco(), QStringLiteral("WIN1252"));
-  TransacaoFirebird transacao(conexao.Anexo());
-  ComandoFirebird comando(conexao.Anexo(), transacao, sql);
-  comando.Abrir();
-  QStringList linhas;
-  while (comando.Proximo()) {
-    QStringList colunas;
-    for (const ValorCampo& valor : comando.Linha()) colunas << (EhNulo(valor) ? QStringLiteral("<null>") : ValorComoTexto(valor));
-    linhas << colunas.join(QLatin1Char('|'));
-  }
-  return linhas;
+  return LinhasDaConsulta(conexao, sql);
 }
 
 void JanelaDemo::Digitar(QWidget* alvo, const QString& texto) {

@@ -172,5 +172,17 @@ class TClientDataSet : public QObject {
   std::vector<ValorCampo> parametrosLidos_;
 };
 
+// Closes the dataset when the scope ends, however it ends.
+class FecharAoSair {
+ public:
+  explicit FecharAoSair(TClientDataSet& dataset) : dataset_(dataset) {}
+  ~FecharAoSair() { dataset_.Close(); }
+  FecharAoSair(const FecharAoSair&) = delete;
+  FecharAoSair& operator=(const FecharAoSair&) = delete;
+
+ private:
+  TClientDataSet& dataset_;
+};
+
 // Shows the refused rows and the server's reasons in one message box.
 void MostrarLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas);

@@ -535,6 +535,24 @@ TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
   EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
 }
 
+// The site has no workstation for JOAO: both messages, then the program ends by itself. MARIA's
+// caption names her workstation.
+TEST_F(TelaReal, AUserWithoutAWorkstationIsToldAndTheProgramEnds) {
+  ASSERT_TRUE(programa_->Iniciar());
+  programa_->Entrar(QStringLiteral("joao"), QStringLiteral("abc"));
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  ASSERT_TRUE(programa_->EsperarFim(10000));
+  EXPECT_EQ(programa_->CodigoSaida(), 0);
+  EXPECT_TRUE(Mostrou(QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário \"JOAO\".")));
+  EXPECT_TRUE(Mostrou(QStringLiteral("Não foi identificada uma área de trabalho para o usuáro JOAO")));
+
+  programa_ = NovaEstacao(QStringLiteral("programa"), QStringLiteral("quilmora"));
+  IniciarEEntrar();
+  EXPECT_EQ(programa_->TituloDaJanela(),
+            QStringLiteral("  Cad. de Produtos e Suprimentos de Uso Interno  -  Usuário: \"MARIA\"   Estação: 01"));
+}
+
 // The pages of the manual database in the workstation's suite folder: "subject|page|text".
 QStringList PaginasDoManual(const QString& banco) {
   ConexaoSQL conexao(QStringLiteral("Manual"), banco, QString());

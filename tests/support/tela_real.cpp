@@ -34,7 +34,10 @@ QString Rodar(const QString& programa, const QStringList& argumentos, const QPro
     processo.waitForFinished();
   }
   if (codigo) *codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
-  return QString::fromUtf8(processo.readAllStandardOutput()).trimmed();
+  // Only the line end goes: a window's caption may begin with blanks.
+  QString saida = QString::fromUtf8(processo.readAllStandardOutput());
+  while (saida.endsWith(QLatin1Char('\n'))) saida.chop(1);
+  return saida;
 }
 
 // The parent of a process, 0 when it cannot be read.

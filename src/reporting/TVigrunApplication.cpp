@@ -2,22 +2,12 @@
 #include "vigrunlog/TVigrunApplication.h"
 
 #include <QMessageBox>
-#include <cxxabi.h>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
+
+#include "pipeline/exception_info.h"
+#include "vigrunlog/VigrunLog.h"
 
 namespace {
-
-QString Demangle(const char* mangled) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  QString full = QString::fromUtf8(status == 0 && name ? name.get() : mangled);
-  const int cut = full.lastIndexOf(QStringLiteral("::"));
-  return cut < 0 ? full : full.mid(cut + 2);
-}
 
 void WriteLine(const QString& line) {
   QString oneLine = line;
@@ -30,25 +20,11 @@ void WriteLine(const QString& line) {
 }  // namespace
 
 QString VigrunExceptionClassName(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return Demangle(typeid(e).name());
-  } catch (...) {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    return type ? Demangle(type->name()) : QStringLiteral("Exception");
-  }
+  const TExceptionInfo info = DescribeException(failure);
+  return info.ClassName.isEmpty() ? QStringLiteral("Exception") : info.ClassName;
 }
 
-QString VigrunExceptionMessage(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QString();
-  }
-}
+QString VigrunExceptionMessage(std::exception_ptr failure) { return DescribeException(failure).Message; }
 
 TVigrunApplication::TVigrunApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -63,6 +39,11 @@ bool TVigrunApplication::notify(QObject* receiver, QEvent* event) {
 
 void TVigrunApplication::HandleException(std::exception_ptr failure) {
   if (!failure) return;
+  if (!ExceptionManager(&failure, nullptr, 1, nullptr)) return;
+  ShowException(failure);
+}
+
+void TVigrunApplication::ShowException(std::exception_ptr failure) {
   const QString className = VigrunExceptionClassName(failure);
   // A silent abort ends the operation on purpose: there is nothing to report.
   if (className == QLatin1String("EAbort")) return;

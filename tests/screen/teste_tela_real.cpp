@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include "data/conjuntos/sql_query.h"
 #include "data/erro_banco.h"
 #include "data/firebird/anexo_firebird.h"
+#include "reporting/report/log_file.h"
 #include "support/arquivos.h"
 #include "support/consulta.h"
 #include "support/servidor_firebird.h"
@@ -156,10 +158,36 @@ class TelaReal : public ::testing::Test {
   }
   // The background of a box, away from its text.
   QColor Cor(const QRect& caixa) { return programa_->CorEm(QPoint(caixa.right() - 30, caixa.center().y())); }
+  // The program showed the text: on its standard error, or in the report of a failure it did not
+  // catch (the box then comes from the exception-reporting library, whose log is read again for up
+  // to 5 s, as it is written once the box is answered).
   bool Mostrou(const QString& trecho) {
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+      if (JaMostrou(trecho)) return true;
+      QThread::msleep(100);
+    } while (relogio.elapsed() < 5000);
+    return false;
+  }
+  bool JaMostrou(const QString& trecho) {
     for (const QString& linha : programa_->Linhas())
       if (linha.contains(trecho)) return true;
-    return false;
+    return VezesRelatada(trecho) > 0;
+  }
+  // How many times a failure whose report holds the text was reported: the same failure again counts
+  // in its stored report.
+  int VezesRelatada(const QString& trecho) {
+    int vezes = 0;
+    for (const QString& relatorio : programa_->RelatoriosDeFalha())
+      if (relatorio.contains(trecho)) vezes += TLogFile::Item(relatorio, QStringLiteral("2.8")).toInt();
+    return vezes;
+  }
+  int EsperarVezesRelatada(const QString& trecho, int vezes) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (VezesRelatada(trecho) < vezes && relogio.elapsed() < 5000) QThread::msleep(100);
+    return VezesRelatada(trecho);
   }
   static QString Alcool(const char* colunas) {
     return QStringLiteral("select %1 from COMPONEN where CODIGO = '000001'").arg(QLatin1String(colunas));
@@ -325,7 +353,7 @@ TEST_F(TelaReal, ABarCodeTypedRightAfterAnInsertLandsWholeInTheBarCodeBox) {
     programa_->Clicar(Navegador(Gravar));
     EsperarLinhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'"),
                   {QStringLiteral("000004|7890001112223|<null>")});
-    EXPECT_FALSE(Mostrou(QStringLiteral("Erro ao tentar incluir estoque")));
+    EXPECT_FALSE(JaMostrou(QStringLiteral("Erro ao tentar incluir estoque")));
     programa_->Encerrar();
   }
 }
@@ -339,14 +367,13 @@ TEST_F(TelaReal, ANumberThatCannotBeConvertedIsRefusedEveryTime) {
   for (int vez = 0; vez < 2; ++vez) {
     programa_->Clicar(Navegador(Gravar));
     ASSERT_TRUE(programa_->ResponderDialogo());
-    const QStringList linhas = programa_->LinhasNovas();
-    EXPECT_TRUE(linhas.filter(recusa).size() == 1) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(EsperarVezesRelatada(recusa, vez + 1), vez + 1);
     EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("50"));
   }
   EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("4O"));
   programa_->Tecla(QStringLiteral("Tab"));
   ASSERT_TRUE(programa_->ResponderDialogo());
-  EXPECT_EQ(programa_->LinhasNovas().filter(recusa).size(), 1);
+  EXPECT_EQ(EsperarVezesRelatada(recusa, 3), 3);
   EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("4O"));
   programa_->Tecla(QStringLiteral("Escape"));  // the stored value comes back
   EXPECT_EQ(programa_->TextoDaCaixaComFoco(), QStringLiteral("50"));
@@ -463,7 +490,7 @@ TEST_F(TelaReal, AcceleratorsWorkAsTypedOnARealKeyboard) {
   programa_->Tecla(QStringLiteral("alt+t"));
   programa_->Tecla(QStringLiteral("alt+f"));
   EscFechaOPrograma();
-  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
 // The navigator's buttons by mouse: moves, refresh, edit and cancel.
@@ -532,7 +559,7 @@ TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
   programa_->Tecla(QStringLiteral("Return"));
   programa_->Tecla(QStringLiteral("Escape"));  // abandoned: still on Gaze esteril
   EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
-  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
 // The site has no workstation for JOAO: both messages, then the program ends by itself. MARIA's
@@ -602,7 +629,7 @@ TEST_F(TelaReal, TheManualOpensOnTheSubjectOfTheBoxAndKeepsWhatIsTyped) {
   const QStringList geometria = QString::fromLatin1(LerArquivo(quilmora + QStringLiteral("/Tutorial.ini"))).split(QStringLiteral("\r\n"));
   ASSERT_EQ(geometria.size(), 7);
   EXPECT_TRUE(geometria[5].startsWith(QStringLiteral("LARGURA...............: "))) << geometria[5].toStdString();
-  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
 // Scenarios of several workstations, of the server going away and of the workstation's settings:
@@ -768,7 +795,7 @@ TEST_F(TelaRealServidor, ALongSupplyCodeIsBrowsedAndEdited) {
   programa_->Clicar(Navegador(Gravar));
   EsperarValor(QStringLiteral("select ESTOQUEMAXIMO, QDEESTOQUE from COMPONEN where CODIGO = 'SUP-000000000016'"),
                QStringLiteral("12|0"));
-  EXPECT_FALSE(Mostrou(QStringLiteral("Exceção")));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
 // SIGTERM and SIGINT end the program promptly, as closing its window does, also while a message

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "reporting/report/log_file.h"
 #include "support/arquivos.h"
 #include "support/programa.h"
 #include "support/servidor_firebird.h"
@@ -84,7 +85,7 @@ TEST_F(Programa, ConnectsToTheServerAtTheSuitePathAndShowsTheMainWindow) {
   EXPECT_EQ(r.codigoSaida, 0) << r.erroPadrao.toStdString();
   EXPECT_TRUE(r.janelaMostrada);
   EXPECT_FALSE(r.erroPadrao.contains(QStringLiteral("Mensagem ["))) << r.erroPadrao.toStdString();
-  EXPECT_FALSE(r.erroPadrao.contains(QStringLiteral("Exceção ["))) << r.erroPadrao.toStdString();
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
   EXPECT_EQ(LerArquivo(quilmora() + QStringLiteral("/CorCampos.txt")), QByteArray("16777215\r\n11075583\r\n"));
 }
 
@@ -114,7 +115,10 @@ TEST_F(Programa, AMalformedSiteFileIsReportedAndStartUpGoesOnWithoutTheLinesAfte
                         LinhaIni(QStringLiteral("IP DO SERVIDOR CENTRAL"), servidor_->endereco()));
   const ResultadoPrograma r = programa_->Executar();
   ASSERT_TRUE(r.terminou);
-  EXPECT_TRUE(r.erroPadrao.contains(QStringLiteral("Exceção [EConvertError]: 'azul'"))) << r.erroPadrao.toStdString();
+  const QStringList relatorios = programa_->RelatoriosDeFalha();
+  ASSERT_EQ(relatorios.size(), 1) << r.erroPadrao.toStdString();
+  EXPECT_EQ(TLogFile::Item(relatorios[0], QStringLiteral("2.5")), QStringLiteral("EConvertError"));
+  EXPECT_TRUE(TLogFile::Item(relatorios[0], QStringLiteral("2.6")).startsWith(QStringLiteral("'azul'")));
   // The address came after the failing line and was not read.
   EXPECT_TRUE(r.erroPadrao.contains(MensagemSemServidor(QString()))) << r.erroPadrao.toStdString();
   EXPECT_EQ(r.codigoSaida, 1);
@@ -159,9 +163,11 @@ TEST_F(Programa, AnUnusableSuiteFolderIsReportedAndTheScreenStaysLocked) {
   ASSERT_TRUE(r.terminou);
   EXPECT_EQ(r.codigoSaida, 0);
   EXPECT_TRUE(r.janelaMostrada);
-  EXPECT_TRUE(r.erroPadrao.contains(QStringLiteral("Exceção [EInOutError]: Erro de E/S ao criar ") + naoPasta +
-                                    QStringLiteral("/CorCampos.txt")))
-      << r.erroPadrao.toStdString();
+  const QStringList relatorios = programa_->RelatoriosDeFalha();
+  ASSERT_EQ(relatorios.size(), 1) << r.erroPadrao.toStdString();
+  EXPECT_EQ(TLogFile::Item(relatorios[0], QStringLiteral("2.5")), QStringLiteral("EInOutError"));
+  EXPECT_TRUE(TLogFile::Item(relatorios[0], QStringLiteral("2.6"))
+                  .startsWith(QStringLiteral("Erro de E/S ao criar ") + naoPasta + QStringLiteral("/CorCampos.txt")));
 }
 
 TEST(ComandoDemo, TheReadmeDemoCommandReachesTheMainWindowOnTheEmbeddedEngine) {
@@ -174,6 +180,7 @@ TEST(ComandoDemo, TheReadmeDemoCommandReachesTheMainWindowOnTheEmbeddedEngine) {
   ambiente.insert(QStringLiteral("TESSALY_DEMO"), pasta.filePath(QStringLiteral("demo")));
   ambiente.insert(QStringLiteral("TESSALY_CAPTURA_TELA"), captura);
   ambiente.insert(QStringLiteral("TESSALY_DIALOGOS_AUTOMATICOS"), QStringLiteral("1"));
+  ambiente.insert(QStringLiteral("XDG_DATA_HOME"), pasta.filePath(QStringLiteral("dados-usuario")));
   processo.setProcessEnvironment(ambiente);
   processo.start(QStringLiteral("bash"), {QStringLiteral(TESSALY_RAIZ "/scripts/demo.sh")});
   ASSERT_TRUE(processo.waitForFinished(600000));
@@ -181,7 +188,7 @@ TEST(ComandoDemo, TheReadmeDemoCommandReachesTheMainWindowOnTheEmbeddedEngine) {
   EXPECT_EQ(processo.exitCode(), 0) << erro.toStdString();
   EXPECT_TRUE(QFile::exists(captura)) << erro.toStdString();
   EXPECT_FALSE(erro.contains(QStringLiteral("Mensagem ["))) << erro.toStdString();
-  EXPECT_FALSE(erro.contains(QStringLiteral("Exceção ["))) << erro.toStdString();
+  EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("dados-usuario/VigrunLog/tessaly/tessaly.log")))) << erro.toStdString();
   EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("demo/quilmora/dados/quilmora.fdb"))));
   EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("demo/quilmora/Tutorial.bd"))));
 }

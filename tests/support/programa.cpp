@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "arquivos.h"
+#include "reporting/report/log_file.h"
 
 ProgramaEmTeste::ProgramaEmTeste(const QString& pasta, const QString& pastaQuilmora)
     : pasta_(pasta), pastaQuilmora_(pastaQuilmora) {
@@ -31,6 +32,7 @@ ResultadoPrograma ProgramaEmTeste::Executar(const QStringList& argumentos, const
   ambiente.insert(QStringLiteral("TESSALY_DIALOGOS_AUTOMATICOS"), QStringLiteral("1"));
   ambiente.insert(QStringLiteral("TESSALY_CAPTURA_TELA"), captura);
   ambiente.insert(QStringLiteral("QUILMORA_ROOT"), pastaQuilmora_);
+  ambiente.insert(QStringLiteral("XDG_DATA_HOME"), pasta_ + QStringLiteral("/dados-usuario"));
   ambiente.insert(extra);
 
   QProcess processo;
@@ -45,4 +47,8 @@ ResultadoPrograma ProgramaEmTeste::Executar(const QStringList& argumentos, const
   resultado.erroPadrao = QString::fromUtf8(processo.readAllStandardError());
   resultado.janelaMostrada = QFile::exists(captura);
   return resultado;
+}
+
+QStringList ProgramaEmTeste::RelatoriosDeFalha() const {
+  return TLogFile(pasta_ + QStringLiteral("/dados-usuario/VigrunLog/tessaly/tessaly.log")).Reports();
 }

@@ -25,6 +25,8 @@ class ProgramaEmTeste {
   ResultadoPrograma Executar(const QStringList& argumentos = {}, const QProcessEnvironment& extra = {});
 
   QString pasta() const { return pasta_; }
+  // The bug reports the program wrote into its per-user log (the user's data folder is the test's).
+  QStringList RelatoriosDeFalha() const;
 
  private:
   QString pasta_;

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryFile>
+
+#include "reporting/report/log_file.h"
 #include <QThread>
 #include <signal.h>
 #include <xcb/xcb.h>
@@ -87,6 +89,10 @@ ProgramaNaTela::ProgramaNaTela(const QString& tela, const QString& pasta, const 
 
 ProgramaNaTela::~ProgramaNaTela() { Encerrar(); }
 
+QStringList ProgramaNaTela::RelatoriosDeFalha() const {
+  return TLogFile(pasta_ + QStringLiteral("/dados-usuario/VigrunLog/tessaly/tessaly.log")).Reports();
+}
+
 QString ProgramaNaTela::Xdotool(const QStringList& argumentos, int limiteMs) {
   QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
   ambiente.insert(QStringLiteral("DISPLAY"), tela_);
@@ -106,9 +112,11 @@ bool ProgramaNaTela::Lancar(const QStringList& argumentos, const QProcessEnviron
   ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   ambiente.insert(QStringLiteral("QUILMORA_ROOT"), pastaQuilmora_);
   ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // "1,000" and "4.20" whatever the machine
+  ambiente.insert(QStringLiteral("XDG_DATA_HOME"), pasta_ + QStringLiteral("/dados-usuario"));
   ambiente.insert(extra);
   linhas_.clear();
   lidas_ = 0;
+  QFile::remove(pasta_ + QStringLiteral("/dados-usuario/VigrunLog/tessaly/tessaly.log"));
   restante_.clear();
   janela_.clear();
   processo_.setProcessEnvironment(ambiente);

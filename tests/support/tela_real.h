@@ -91,6 +91,8 @@ class ProgramaNaTela {
   QStringList LinhasNovas();
   // Every line written so far.
   const QStringList& Linhas() const { return linhas_; }
+  // The bug reports the program wrote into its per-user log (the user's data folder is the test's).
+  QStringList RelatoriosDeFalha() const;
 
   // The text of the box that has the focus, copied through the clipboard as a user would.
   QString TextoDaCaixaComFoco();

@@ -1,0 +1,30 @@
+// A worker thread does not wait for the box: the GUI thread may itself be waiting for this
+// report to finish before it can show anything.
+#include "message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+void Show(const QString& caption, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+}  // namespace
+
+bool ShowErrorMessageBox(const QString& caption, const QString& message) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return false;
+  if (QThread::currentThread() == app->thread()) {
+    Show(caption, message);
+    return true;
+  }
+  QMetaObject::invokeMethod(app, [caption, message] { Show(caption, message); }, Qt::QueuedConnection);
+  return true;
+}

@@ -1,0 +1,8 @@
+// The simplest notification: a message box with the error icon and the failure's message.
+#pragma once
+
+#include <QString>
+
+// Shows the box in the GUI thread: waits for it when called there, hands it over and goes on when
+// called from another thread. Returns false when there is no GUI to show it in.
+bool ShowErrorMessageBox(const QString& caption, const QString& message);

@@ -1,0 +1,36 @@
+// The C++ run-time calls std::terminate without unwinding when no handler catches an exception,
+// so the throwing thread's stack is still whole here.
+#include "last_chance.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "../pipeline/process_state.h"
+#include "vigrunlog/VigrunLog.h"
+
+namespace {
+
+std::terminate_handler previousHandler = nullptr;
+
+[[noreturn]] void LastChance() {
+  static thread_local bool inside = false;
+  const std::exception_ptr failure = std::current_exception();
+  if (inside || !failure) {
+    // Not an exception (a plain terminate call): the standard ending, which raises SIGABRT.
+    std::set_terminate(previousHandler);
+    std::abort();
+  }
+  inside = true;
+  ExceptionManager(&failure, nullptr, 0, nullptr);
+  std::fflush(nullptr);
+  if (CurrentThreadId() == State().MainThread) ::_exit(1);
+  // A worker ends here: it can neither go on nor unwind through the frames that refused the exception.
+  for (;;) ::pause();
+}
+
+}  // namespace
+
+void InstallLastChanceHandler() { previousHandler = std::set_terminate(LastChance); }

@@ -1,0 +1,4 @@
+// The last-chance path: std::terminate, reached by an exception that no handler catches.
+#pragma once
+
+void InstallLastChanceHandler();

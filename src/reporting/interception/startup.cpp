@@ -1,0 +1,79 @@
+// The library starts before the program's own code (a constructor of high priority) and needs no
+// call from it. Each step runs through a guard: a failure turns into the library's internal error
+// and leaves interception disabled, never the program stopped.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <exception>
+#include <functional>
+
+#include "fatal_signals.h"
+#include "last_chance.h"
+#include "thread_tracking.h"
+#include "../options/data_block.h"
+#include "../pipeline/exception_info.h"
+#include "../pipeline/failures.h"
+#include "../pipeline/process_state.h"
+#include "vigrunlog/VigrunLog.h"
+
+namespace {
+
+bool Guarded(const QString& step, const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& e) {
+    ReportInternalError(0, QStringLiteral("Exception"), CriticalErrorText(step, QString::fromUtf8(e.what())));
+  } catch (...) {
+    ReportInternalError(0, QStringLiteral("Exception"), CriticalErrorText(step, QStringLiteral("General internal error.")));
+  }
+  return false;
+}
+
+// A module loaded into a program whose executable carries the library too.
+bool IsSecondaryModule() {
+  Dl_info own{};
+  if (!::dladdr(reinterpret_cast<const void*>(&ExceptionManager), &own)) return false;
+  void* program = ::dlopen(nullptr, RTLD_LAZY);
+  void* manager = program ? ::dlsym(program, "ExceptionManager") : nullptr;
+  Dl_info found{};
+  return manager && ::dladdr(manager, &found) && found.dli_fbase != own.dli_fbase;
+}
+
+void Start() {
+  TVigrunProcessState& s = State();
+  Guarded(QStringLiteral("ExceptionLog.Init"), [&] {
+    s.Secondary = IsSecondaryModule();
+    s.StartupDirectory = QDir::currentPath();
+    s.MainThread = CurrentThreadId();
+    s.Snapshot.Buffer.resize(kRawStackSize);
+    s.StartTime = QDateTime::currentDateTime();
+
+    const QByteArray block = OwnDataBlock();
+    if (!ReadBlockHeader(block)) return;  // no block: interception stays disabled
+    s.Options = DecodeDataBlock(block);
+    TrackCurrentThread(true);
+    if (!s.Secondary) {
+      InstallLastChanceHandler();
+      InstallFatalSignalHandlers();
+    }
+    s.Enabled = true;
+  });
+}
+
+void Finish() { State().Finalising = true; }
+
+__attribute__((constructor(101))) void VigrunLogStart() { Start(); }
+__attribute__((destructor(101))) void VigrunLogFinish() { Finish(); }
+
+}  // namespace
+
+// Kept for the linker: referencing it pulls the start-up into every program that links the library.
+extern "C" __attribute__((visibility("default"))) void VigrunLog_Start() {}
+
+extern "C" const unsigned char* VigrunLog_DataBlock(std::size_t* size) {
+  static const QByteArray block = OwnDataBlock();
+  *size = static_cast<std::size_t>(block.size());
+  return reinterpret_cast<const unsigned char*>(block.constData());
+}

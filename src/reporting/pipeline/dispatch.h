@@ -1,0 +1,35 @@
+// The dispatcher: one failure at a time, process-wide, handed to the handling thread while the
+// failing thread waits and runs the steps that must run in it.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "exception_info.h"
+#include "../report/report_data.h"
+
+// How a failure reached the library.
+enum class TEntryKind { LastChance = 0, Application = 1, OtherHook = 2, FatalSignal = 3, Freeze = 4, Leak = 5 };
+
+// What the dispatcher hands to the pipeline.
+struct TExceptNotifyParams {
+  TExceptionInfo Exception;
+  void* Address = nullptr;
+  TEntryKind Kind = TEntryKind::Application;
+  bool HandledByApplication = false;
+  void* Module = nullptr;
+  TVigrunCpuState Context;  // the registers at the raise, when known
+  std::uintptr_t StackTop = 0, StackPosition = 0;
+  pid_t ThreadId = 0;
+  QString FormClass, FormText, ControlClass, ControlText;  // the focused window and control
+};
+
+// Processes one failure; true when the caller's standard handling goes on.
+bool DispatchException(TExceptNotifyParams params);
+
+// Runs a step in the failing thread (events, dialogs) and waits for it; exceptions it raises are swallowed.
+void RunInExceptionThread(const std::function<void()>& step);
+
+// True while the calling thread is the one that failed, or runs the pipeline itself.
+bool InFailingThread();

@@ -1,0 +1,278 @@
+// Every step first sets the section number, so that a failure of the library itself names where
+// it happened; such a failure ends the pipeline quietly and the program goes on.
+#include "report_pipeline.h"
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <map>
+
+#include "bug_identifier.h"
+#include "class_filters.h"
+#include "events.h"
+#include "failures.h"
+#include "process_state.h"
+#include "repeated_crash.h"
+#include "report_values.h"
+#include "terminate_restart.h"
+#include "../dialogs/message_box.h"
+#include "../options/data_block.h"
+#include "../report/formats.h"
+#include "../report/log_file.h"
+#include "../report/report_builder.h"
+#include "../report/text_1252.h"
+#include "../report/variables.h"
+
+namespace {
+
+void Section(int number) { State().PipelineSection = number; }
+
+void* ModuleBase(const void* address) {
+  Dl_info info{};
+  return address && ::dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+void* OwnModuleBase() { return ModuleBase(reinterpret_cast<const void*>(&RunReportPipeline)); }
+
+// The options of the module in charge: its own block when it is another module carrying the library.
+const TVigrunModuleOptionsEx& OptionsOfModule(void* module) {
+  TVigrunProcessState& s = State();
+  if (!module || module == OwnModuleBase()) return s.Options;
+  static std::map<void*, TVigrunModuleOptionsEx> loaded;
+  if (auto found = loaded.find(module); found != loaded.end()) return found->second;
+  Dl_info info{};
+  if (!::dladdr(module, &info) || !info.dli_fname) return s.Options;
+  void* handle = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (!handle) return s.Options;
+  auto block = reinterpret_cast<decltype(&VigrunLog_DataBlock)>(::dlsym(handle, "VigrunLog_DataBlock"));
+  ::dlclose(handle);
+  if (!block || block == &VigrunLog_DataBlock) return s.Options;
+  std::size_t size = 0;
+  const unsigned char* bytes = block(&size);
+  try {
+    return loaded.emplace(module, DecodeDataBlock(QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size))))
+        .first->second;
+  } catch (const std::exception&) {
+    return s.Options;
+  }
+}
+
+bool ConsoleProgram() { return qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr; }
+
+void WriteToStandardOutput(const QString& text) {
+  const QByteArray bytes = ToCp1252(text);
+  std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+TVigrunVariables VariablesFor(const TExceptNotifyParams& p) {
+  const TModuleNames main = MainModule();
+  const TModuleNames failing = ModuleAt(p.Address);
+  TVigrunVariables v;
+  v.BugReport = State().BugReport;
+  v.ExceptModuleDesc = failing.Description;
+  v.ExceptModuleName = failing.FileName();
+  v.ExceptModuleVer = failing.Version;
+  v.ExceptMsg = State().LastExceptionMessage;
+  v.MainModuleDesc = main.Description;
+  v.MainModuleName = main.FileName();
+  v.MainModuleVer = main.Version;
+  return v;
+}
+
+// The dialog of the chosen type; true when it was shown.
+void ShowDialog(int type, const QString& message) {
+  if (type != 1) return;
+  bool shown = true;
+  const QString caption = State().Options.Texts[3];
+  RunInExceptionThread([&] { shown = ShowErrorMessageBox(caption, message); });
+  if (!shown) ReportActionFailure(eeShowError, QStringLiteral("General 'GUI' error."));
+}
+
+void LogStep(const QString& report, const QString& bugId, const TVigrunModuleOptions& o) {
+  for (;;) {
+    if (!FireActionNotify(atSavingLogFile, true)) return;
+    QString error;
+    if (WriteReportToLog(report, bugId, o, &error)) {
+      FireActionNotify(atSavedLogFile, true);
+      return;
+    }
+    ReportActionFailure(eeLogError, QStringLiteral("[Log] %1").arg(error));
+    if (!FireErrorNotify(atSavedLogFile, false)) return;
+  }
+}
+
+bool Pipeline(TExceptNotifyParams& p) {
+  TVigrunProcessState& s = State();
+  const QDateTime now = QDateTime::currentDateTime();
+
+  Section(1);
+  const std::vector<TThreadEntry> threads = s.Threads.Snapshot();
+  s.Stack = {};
+  s.Modules = {};
+  s.Record = {};
+  s.Record.ExceptionObject = &p.Exception.Pointer;
+  s.Record.ExceptionAddress = p.Address;
+  s.Record.ThreadID = static_cast<std::uint32_t>(p.ThreadId);
+
+  Section(101);
+  void* module = ModuleBase(p.Address);
+  if (!module) module = p.Module;
+  if (!module || s.Options.MainModuleInCharge) module = OwnModuleBase();
+  Section(104);
+  TVigrunModuleOptionsEx options = OptionsOfModule(module);
+  const TVigrunModuleOptionsEx& o = options;
+  SetFailingModuleEvents(module == OwnModuleBase() ? nullptr : module);
+  s.Record.CurrentModuleOptions = &options;
+
+  Section(2);
+  s.CustomErrorMessage.clear();
+  TFilterDecision decision;
+  decision.DialogType = o.DialogType;
+  if (p.Kind != TEntryKind::Freeze && p.Kind != TEntryKind::Leak) decision = MatchClassFilters(o, p.Exception, p.HandledByApplication);
+  Section(201);
+  if (!decision.Message.isEmpty()) s.CustomErrorMessage = decision.Message;
+
+  Section(3);
+  if (decision.Handler == TVigrunHandlerType::Standard) return true;
+  if (decision.Handler == TVigrunHandlerType::None) return false;
+
+  Section(4);
+  const TModuleNames main = MainModule();
+  const TModuleNames failing = ModuleAt(p.Address);
+  const QString bugId = BugIdentifier(main.FileName(), main.Version, failing.FileName(), failing.Version,
+                                      p.Exception.Valid ? p.Exception.ClassName : QString(), s.Stack,
+                                      static_cast<std::uint32_t>(p.ThreadId));
+
+  Section(6);
+  s.Handle = true;
+  const QString message = ReportMessage(p.Exception.Message, p.Exception.Valid);
+  Section(702);
+  TVigrunReportData data;
+  FillReportValues(data, p, now, message, bugId);
+  // The matched filter's own message is noted beside the exception's.
+  data.Items[kItemNote] = s.CustomErrorMessage;
+  data.Stack = s.Stack;
+  QString report = BuildReport(data, o);
+  s.BugReport = report;
+  Section(703);
+  s.Record.CallStack = &s.Stack;
+  s.Record.ModulesList = &s.Modules;
+  s.Record.BugReport = &s.BugReport;
+  Section(704);
+  const bool duplicate = o.DetectDuplicates && o.WriteLogFile && IsDuplicate(bugId, o);
+
+  Section(8);
+  if (FireExceptionNotify(p.HandledByApplication, true)) {
+    NoteCrashTime(s.RepeatCrashTimes, now, o);
+    const QStringList custom = FireCustomDataRequest();
+    int inserted = 0;
+    if (!custom.isEmpty() && o.InsertCustomData) report = InsertSection(report, o.Texts[91], custom, false, inserted++, o);
+    s.BugReport = report;
+    Section(9);
+    ++s.ExceptionCount;
+    Section(10);
+    s.LastExceptionMessage = message;
+
+    Section(11);
+    // After a fatal signal the program's own GUI cannot be trusted to show anything.
+    const int dialog = p.Kind == TEntryKind::FatalSignal ? 0 : decision.DialogType;
+    const QString shown = s.CustomErrorMessage.isEmpty() ? s.LastExceptionMessage : s.CustomErrorMessage;
+    if (dialog > 0) {
+      Section(12);
+      if (FireActionNotify(atShowingDialog, true)) {
+        if (ConsoleProgram())
+          WriteToStandardOutput(s.BugReport);
+        else
+          ShowDialog(dialog, shown);
+      }
+      Section(14);
+      FireActionNotify(atShowedDialog, true);
+    } else if (ConsoleProgram()) {
+      WriteToStandardOutput(shown + QStringLiteral("\r\n"));
+    }
+
+    Section(15);
+    if (!o.ReproduceText.isEmpty() && o.InsertReproduceText)
+      report = InsertSection(report, o.Texts[123], {o.ReproduceText}, true, inserted++, o);
+    s.BugReport = report;
+    if (o.DeleteLogOnVersionChange && o.WriteLogFile) {
+      TLogFile log(LogFilePath(o));
+      if (log.Count() > 0 && TLogFile::Item(log.Reports().last(), QStringLiteral("1.3")) != data.Items[kItemAppVersion])
+        TLogFile::Delete(log.FileName());
+    }
+    if (o.WriteLogFile) {
+      if (duplicate)
+        WriteReportToLog(report, bugId, o, nullptr);
+      else
+        LogStep(report, bugId, o);
+    }
+    Section(16);
+    if (RepeatedCrash(s.RepeatCrashTimes, o)) RequestTerminate(o.RepeatCrashAction);
+  }
+
+  Section(17);
+  if (decision.Action != TVigrunActionType::None && !s.TerminateRequested) RequestTerminate(decision.Action);
+  ProcessTerminateRequest();
+  Section(18);
+  return o.CallStandardHandler;
+}
+
+}  // namespace
+
+QString LogFilePath(const TVigrunModuleOptions& o) {
+  TExceptNotifyParams none;
+  QString path = ExpandVariables(o.LogFileName, VariablesFor(none));
+  if (QFileInfo(path).isRelative())
+    path = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() + QLatin1Char('/') + path;
+  const QFileInfo file(path);
+  const bool folderReady = QDir().mkpath(file.absolutePath()) && QFileInfo(file.absolutePath()).isWritable();
+  const bool fileReady = !file.exists() || (file.isFile() && file.isReadable() && file.isWritable());
+  if (folderReady && fileReady) return file.absoluteFilePath();
+  const QString executable = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).completeBaseName();
+  const QString folder = UserDataFolder() + QStringLiteral("/VigrunLog/") + executable;
+  QDir().mkpath(folder);
+  return folder + QLatin1Char('/') + file.fileName();
+}
+
+bool IsDuplicate(const QString& bugId, const TVigrunModuleOptions& o) {
+  return TLogFile(LogFilePath(o)).Find(QStringLiteral("2.7"), bugId) >= 0;
+}
+
+bool WriteReportToLog(const QString& report, const QString& bugId, const TVigrunModuleOptions& o, QString* error) {
+  QString ignored;
+  if (!error) error = &ignored;
+  TLogFile log(LogFilePath(o));
+  if (!log.Readable()) {
+    *error = QStringLiteral("Cannot read \"%1\".").arg(log.FileName());
+    return false;
+  }
+  const int stored = o.DetectDuplicates ? log.Find(QStringLiteral("2.7"), bugId) : -1;
+  if (stored >= 0) {
+    // The same failure again: its stored report counts it instead of a new one.
+    bool numeric = false;
+    const int count = TLogFile::Item(log.Reports()[stored], QStringLiteral("2.8")).trimmed().toInt(&numeric);
+    log.Replace(stored, TLogFile::SetItem(log.Reports()[stored], QStringLiteral("2.8"), QString::number((numeric ? count : 1) + 1)));
+  } else {
+    log.Add(report, o.MaxReports);
+  }
+  return log.Save(error);
+}
+
+bool RunReportPipeline(TExceptNotifyParams& params) {
+  TPerThreadState& t = ThisThread();
+  t.InPipeline = true;
+  bool answer = false;
+  try {
+    answer = Pipeline(params);
+  } catch (const std::exception& e) {
+    ReportInternalError(State().PipelineSection, ShortClassName(typeid(e)), QString::fromUtf8(e.what()));
+  } catch (...) {
+    ReportInternalError(State().PipelineSection, QStringLiteral("Unknown exception type"), QString());
+  }
+  t.InPipeline = false;
+  return answer;
+}

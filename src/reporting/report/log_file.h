@@ -1,0 +1,46 @@
+// The log file: the latest reports, oldest first, each followed by three line breaks.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TLogFile {
+ public:
+  // Reads the reports stored in the file; a file that is missing, unreadable or holds no report is empty.
+  explicit TLogFile(QString fileName);
+
+  const QString& FileName() const { return fileName_; }
+  // False when the file exists but could not be read: saving over it would lose what it holds.
+  bool Readable() const { return readable_; }
+  const QStringList& Reports() const { return reports_; }
+  int Count() const { return static_cast<int>(reports_.size()); }
+
+  // Appends a report; with a limit other than -1 the oldest ones go until the new one fits.
+  void Add(const QString& report, int limit);
+  void Replace(int index, const QString& report) { reports_[index] = report; }
+  // The newest report whose item ("2.7") has that value; -1 when none.
+  int Find(const QString& item, const QString& value) const;
+  // The whole file as it is written.
+  QString Text() const;
+
+  // Writes a new file beside the old one and puts it in its place, so that a failure half-way
+  // (a full disk, a crash) leaves the stored reports as they were; the file is its owner's only.
+  // On failure returns false with the reason in `error`.
+  bool Save(QString* error) const;
+
+  // Deletes the file; true when it is gone.
+  static bool Delete(const QString& fileName);
+
+  // The value of a numbered item ("1.3", "2.8") of a report: the text after ": " on its line;
+  // empty when the report has no such item.
+  static QString Item(const QString& report, const QString& item);
+  // The report with that item's value replaced; unchanged when the item is missing.
+  static QString SetItem(const QString& report, const QString& item, const QString& value);
+
+ private:
+  QString fileName_;
+  QStringList reports_;
+  bool readable_ = true;
+};
+
+constexpr char kLogSeparator[] = "\r\n\r\n\r\n";

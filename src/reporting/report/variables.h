@@ -1,0 +1,22 @@
+// The "%Name%" variables of file names and texts: the report's own values and the environment-style
+// names of the suite's Windows installations, mapped to their Linux places.
+#pragma once
+
+#include <QString>
+
+// The values that come from the exception being reported.
+struct TVigrunVariables {
+  QString BugReport;
+  QString ExceptModuleDesc, ExceptModuleName, ExceptModuleVer;
+  QString ExceptMsg;
+  QString MainModuleDesc, MainModuleName, MainModuleVer;
+};
+
+// Names are matched without regard to case; an unknown name is looked up in the environment and
+// otherwise stays as written, like a "%" that does not open a name.
+QString ExpandVariables(const QString& text, const TVigrunVariables& values);
+
+// The per-user data folder: $XDG_DATA_HOME, else ~/.local/share.
+QString UserDataFolder();
+// The temporary folder: $TMPDIR, else /tmp.
+QString TemporaryFolder();

@@ -1,0 +1,223 @@
+// Every interception path, watched from outside a real program that fails for real.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "report/log_file.h"
+#include "support/log_reading.h"
+
+namespace {
+
+const QString kContinued = QStringLiteral("continued");
+
+// The address item of a report as a number.
+quintptr AddressOf(const QString& report) { return ReportItem(report, QStringLiteral("2.2")).toULongLong(nullptr, 16); }
+
+// "throwing-function 0x55d0c0ffee00 42" as printed by the program.
+std::pair<quintptr, quintptr> ThrowingFunction(const QString& errors) {
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("throwing-function 0x([0-9a-f]+) (\\d+)")).match(errors);
+  return {m.captured(1).toULongLong(nullptr, 16), m.captured(2).toULongLong()};
+}
+
+void ExpectAddressInThrowingFunction(const QString& report, const QString& errors) {
+  const auto [start, size] = ThrowingFunction(errors);
+  ASSERT_NE(start, 0u) << errors.toStdString();
+  const quintptr address = AddressOf(report);
+  EXPECT_GE(address, start) << report.toStdString();
+  EXPECT_LT(address, start + size) << report.toStdString();
+}
+
+TEST(Interception, AFailureInAnEventHandlerIsReportedAtItsThrowShownAndTheProgramGoesOn) {
+  FailingProgram program(QStringLiteral("vigrun_basic"));
+  const ProgramRun run = program.Run({QStringLiteral("event-handler")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(kContinued));
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("box: Error occurred|failure in an event handler.")))
+      << run.Errors.toStdString();
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].startsWith(QStringLiteral("VigrunLog 6.0.21\r\n\r\n")));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EDerivedFailure"));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.6")), QStringLiteral("failure in an event handler."));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("1.4")), QStringLiteral("event-handler"));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.9")), QStringLiteral("New"));
+  ExpectAddressInThrowingFunction(reports[0], run.Errors);
+  // The log carries user and machine data: its owner's only.
+  EXPECT_EQ(QFile(program.LogPath()).permissions() & 0x0077, 0);
+}
+
+TEST(Interception, UncaughtFailuresInThreadsAreReportedAndTheProgramGoesOn) {
+  for (const QString& mode : {QStringLiteral("std-thread"), QStringLiteral("pthread")}) {
+    SCOPED_TRACE(mode.toStdString());
+    FailingProgram program(QStringLiteral("vigrun_silent"));
+    const ProgramRun run = program.Run({mode});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.contains(kContinued));
+    const QStringList reports = program.Reports();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EDerivedFailure"));
+    ExpectAddressInThrowingFunction(reports[0], run.Errors);
+  }
+}
+
+TEST(Interception, WhatTheProgramCatchesAndTheAbortExceptionAreNeverReported) {
+  for (const QString& mode : {QStringLiteral("caught"), QStringLiteral("abort")}) {
+    SCOPED_TRACE(mode.toStdString());
+    FailingProgram program(QStringLiteral("vigrun_basic"));
+    const ProgramRun run = program.Run({mode});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Errors.contains(kContinued));
+    EXPECT_FALSE(run.Errors.contains(QStringLiteral("box:"))) << run.Errors.toStdString();
+    EXPECT_FALSE(QFile::exists(program.LogPath()));
+  }
+}
+
+TEST(Interception, AFailureInsideTheLibrarysOwnEventIsSwallowedAndTheReportStillLands) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("nested")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  EXPECT_EQ(run.Errors.count(QStringLiteral("notify\n")), 1);
+  EXPECT_TRUE(run.Errors.contains(kContinued));
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.6")), QStringLiteral("the first failure."));
+}
+
+TEST(Interception, FatalSignalsLeaveTheirReportAndEndTheProcessWith128PlusTheSignal) {
+  const struct {
+    const char* mode;
+    int code;
+    const char* type;
+  } cases[] = {{"segv", 128 + 11, "EAccessViolation"}, {"fpe", 128 + 8, "EDivByZero"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    FailingProgram program(QStringLiteral("vigrun_basic"));
+    const ProgramRun run = program.Run({QString::fromLatin1(c.mode)});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_FALSE(run.Crashed);
+    EXPECT_EQ(run.ExitCode, c.code) << run.Errors.toStdString();
+    const QStringList reports = program.Reports();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QString::fromLatin1(c.type));
+    // The registers of the fault are in the processor section.
+    EXPECT_FALSE(reports[0].contains(QStringLiteral("RAX: ????"))) << reports[0].toStdString();
+    const quintptr address = AddressOf(reports[0]);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("RIP: %1").arg(address, 16, 16, QLatin1Char('0')).toUpper()));
+  }
+}
+
+TEST(Interception, ASecondFaultWhileTheFirstIsReportedEndsTheProcessAtOnce) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("segv-in-event")}, 20000);
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 128 + 11);
+  EXPECT_LT(run.Milliseconds, 10000);
+}
+
+TEST(Interception, AnExceptionNoHandlerCatchesIsReportedFromTheLastChanceAndEndsTheProgram) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("uncaught-main")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_FALSE(run.Crashed);
+  EXPECT_EQ(run.ExitCode, 1);
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.6")), QStringLiteral("nothing catches this."));
+  ExpectAddressInThrowingFunction(reports[0], run.Errors);
+}
+
+TEST(Interception, AFailureOfALoadedModuleCarryingTheLibraryIsReportedOnceByTheProgramWithTheModulesOptions) {
+  FailingProgram program(QStringLiteral("vigrun_basic"));
+  const ProgramRun run = program.Run({QStringLiteral("second-module"), QStringLiteral(VIGRUN_PROGRAMS "/libvigrun_module.so")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  // The module is in charge of its failure: its options (no dialog, a log of its own) are the ones used.
+  EXPECT_FALSE(run.Errors.contains(QStringLiteral("box:")));
+  EXPECT_FALSE(QFile::exists(program.LogPath()));
+  const QStringList reports = TLogFile(program.Folder() + QStringLiteral("/VigrunLog/module-own.log")).Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EModuleFailure"));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.3")), QStringLiteral("libvigrun_module.so"));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("1.2")), QStringLiteral("vigrun_basic"));
+}
+
+TEST(Interception, FourThreadsFailingAtOnceLeaveFourWholeReports) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("four-threads")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 4);
+  QStringList messages;
+  for (const QString& r : reports) {
+    EXPECT_EQ(r.count(QStringLiteral("VigrunLog 6.0.21")), 1);
+    EXPECT_TRUE(r.contains(QStringLiteral("Registers:")));
+    messages << ReportItem(r, QStringLiteral("2.6"));
+  }
+  messages.sort();
+  EXPECT_EQ(messages, QStringList({QStringLiteral("failure of thread 0."), QStringLiteral("failure of thread 1."),
+                                   QStringLiteral("failure of thread 2."), QStringLiteral("failure of thread 3.")}));
+}
+
+TEST(Interception, WithoutADataBlockOrWithADamagedOneTheProgramRunsWithStandardHandling) {
+  for (const QString& name : {QStringLiteral("vigrun_bare"), QStringLiteral("vigrun_bad_magic"), QStringLiteral("vigrun_bad_options")}) {
+    SCOPED_TRACE(name.toStdString());
+    FailingProgram program(name);
+    program.Environment().insert(QStringLiteral("VIGRUNLOG_DEBUG_OUTPUT"), QStringLiteral("1"));
+    const ProgramRun run = program.Run({QStringLiteral("event-handler")});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Errors.contains(kContinued));
+    // The standard handling: the class and message on standard error and in a box.
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("[EDerivedFailure]: failure in an event handler"))) << run.Errors.toStdString();
+    EXPECT_FALSE(QFile::exists(program.LogPath()));
+    const bool damagedOptions = name == QLatin1String("vigrun_bad_options");
+    EXPECT_EQ(run.Errors.contains(QStringLiteral("Critical error at: \\\"ExceptionLog.Init\\\"")) ||
+                  run.Errors.contains(QStringLiteral("Critical error at: \"ExceptionLog.Init\"")),
+              damagedOptions)
+        << run.Errors.toStdString();
+  }
+}
+
+TEST(Interception, AConsoleProgramWritesTheReportToStandardOutput) {
+  FailingProgram program(QStringLiteral("vigrun_basic"));
+  const ProgramRun run = program.Run({QStringLiteral("console-std-thread")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(run.Output.startsWith(QStringLiteral("VigrunLog 6.0.21"))) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("failure in a std::thread.")));
+  // A console program has no Active Controls section.
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("Active Controls:")));
+  EXPECT_EQ(program.Reports().size(), 1);
+}
+
+TEST(Interception, WhileTheMainThreadWaitsItsEventsGoOnButInputAndQuitAreDropped) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  // A long log makes the report take long enough for the main thread to wait on it.
+  QDir().mkpath(program.Folder() + QStringLiteral("/VigrunLog"));
+  QFile log(program.LogPath());
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  const QByteArray report = "VigrunLog 6.0.21\r\n\r\nException:\r\n-----\r\n  2.7 ID : 0000\r\n" + QByteArray(2000, 'x') +
+                            "\r\nCall Stack Information:\r\n-----\r\n|Address|\r\n-----\r\n\r\n\r\n\r\n";
+  for (int i = 0; i < 10000; ++i) log.write(report);
+  log.close();
+  const ProgramRun run = program.Run({QStringLiteral("pump")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_FALSE(run.Errors.contains(QStringLiteral("key\n"))) << run.Errors.toStdString();
+  const qsizetype custom = run.Errors.indexOf(QStringLiteral("custom\n"));
+  const qsizetype logged = run.Errors.indexOf(QStringLiteral("logged\n"));
+  ASSERT_GE(custom, 0) << run.Errors.toStdString();
+  EXPECT_LT(custom, logged) << "the custom event was delivered while the report was written";
+  EXPECT_GT(run.Errors.indexOf(QStringLiteral("alive\n")), logged) << "the quit request was dropped";
+  EXPECT_EQ(program.Reports().size(), 10001);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// A program that fails for real in the way its first argument names, so that the tests can watch
+// the library intercept it from outside. It prints what the tests need to know on standard error.
+#include <dlfcn.h>
+#include <link.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <barrier>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "vigrunlog/TVigrunApplication.h"
+#include "vigrunlog/VigrunLog.h"
+
+class EAbort : public std::runtime_error {
+ public:
+  EAbort() : std::runtime_error("Operation aborted") {}
+};
+class EBaseFailure : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+class EDerivedFailure : public EBaseFailure {
+  using EBaseFailure::EBaseFailure;
+};
+class EOtherFailure : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+extern "C" __attribute__((noinline)) void ThrowingFunction(const char* what) {
+  volatile int guard = 1;
+  if (guard) throw EDerivedFailure(what);
+}
+
+namespace {
+
+void Say(const char* format, const void* a = nullptr, unsigned long b = 0) {
+  std::fprintf(stderr, format, a, b);
+  std::fflush(stderr);
+}
+
+// Prints where the function starts and how long it is, from the symbol table.
+void SayFunction(const char* label, void* function) {
+  Dl_info info{};
+  void* entry = nullptr;
+  if (dladdr1(function, &info, &entry, RTLD_DL_SYMENT) && entry)
+    std::fprintf(stderr, "%s %p %lu\n", label, info.dli_saddr, static_cast<unsigned long>(static_cast<const ElfW(Sym)*>(entry)->st_size));
+  std::fflush(stderr);
+}
+
+
+// Runs `work` from inside an event handler of a real widget, then quits.
+class FailingWidget : public QWidget {
+ public:
+  std::function<void()> Work;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) Work();
+    return QWidget::event(e);
+  }
+};
+
+// Answers every message box as a user would, after printing its caption and text.
+class BoxAnswerer : public QObject {
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(object);
+    if (!box || event->type() != QEvent::Show) return false;
+    std::fprintf(stderr, "box: %s|%s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+    std::fflush(stderr);
+    QTimer::singleShot(0, box, [box] { box->accept(); });
+    return false;
+  }
+};
+
+void AnswerBoxes(QApplication& app) { app.installEventFilter(new BoxAnswerer); }
+
+int RunInEventHandler(int argc, char** argv, const std::function<void()>& work) {
+  TVigrunApplication app(argc, argv);
+  AnswerBoxes(app);
+  FailingWidget widget;
+  widget.Work = work;
+  QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+  QTimer::singleShot(0, &app, [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+  const int code = app.exec();
+  Say("continued\n");
+  return code;
+}
+
+void* PthreadBody(void*) {
+  ThrowingFunction("failure in a pthread");
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QByteArray mode = argc > 1 ? argv[1] : "";
+  // A restarted program outlives the pipes its predecessor was started with.
+  std::signal(SIGPIPE, SIG_IGN);
+  SayFunction("throwing-function", reinterpret_cast<void*>(&ThrowingFunction));
+
+  if (mode == "event-handler") return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure in an event handler"); });
+  if (mode == "abort") return RunInEventHandler(argc, argv, [] { throw EAbort(); });
+  if (mode == "caught")
+    return RunInEventHandler(argc, argv, [] {
+      try {
+        ThrowingFunction("caught by the program");
+      } catch (...) {
+        Say("caught\n");
+      }
+    });
+  if (mode == "classes") {
+    // One failure of each class, each from its own event.
+    TVigrunApplication app(argc, argv);
+    AnswerBoxes(app);
+    FailingWidget widget;
+    int step = 0;
+    widget.Work = [&] {
+      switch (step++) {
+        case 0: throw EDerivedFailure("derived");
+        case 1: throw EOtherFailure("other");
+        default: throw std::logic_error("logic");
+      }
+    };
+    for (int i = 0; i < 3; ++i) QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+    QTimer::singleShot(0, &app, [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+    app.exec();
+    Say("continued\n");
+    return 0;
+  }
+  if (mode == "std-thread" || mode == "pthread" || mode == "console-std-thread") {
+    std::unique_ptr<QApplication> app;
+    if (mode != "console-std-thread") {
+      app = std::make_unique<TVigrunApplication>(argc, argv);
+      AnswerBoxes(*app);
+    }
+    if (mode == "pthread") {
+      pthread_t thread;
+      pthread_create(&thread, nullptr, PthreadBody, nullptr);
+      pthread_join(thread, nullptr);
+    } else {
+      std::thread([] { ThrowingFunction("failure in a std::thread"); }).join();
+    }
+    if (app) QCoreApplication::processEvents();
+    Say("continued\n");
+    return 0;
+  }
+  if (mode == "four-threads") {
+    std::barrier start(4);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+      threads.emplace_back([&start, i] {
+        start.arrive_and_wait();
+        throw std::runtime_error("failure of thread " + std::to_string(i));
+      });
+    for (std::thread& t : threads) t.join();
+    Say("continued\n");
+    return 0;
+  }
+  if (mode == "uncaught-main") {
+    ThrowingFunction("nothing catches this");
+    return 0;
+  }
+  if (mode == "segv") {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    return 0;
+  }
+  if (mode == "fpe") {
+    volatile int zero = 0;
+    volatile int result = 10 / zero;
+    return result;
+  }
+  if (mode == "segv-in-event") {
+    // The exception notify event faults while the first fault is being reported.
+    VigrunLogHandlers().ExceptionNotify = [](TVigrunExceptionRecord&, bool&) {
+      volatile int* nowhere = nullptr;
+      *nowhere = 2;
+    };
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    return 0;
+  }
+  if (mode.startsWith("events-")) {
+    // Handlers that each print what they heard, in the order they were called.
+    static TVigrunLogComponent first;
+    static TVigrunLogComponent second;
+    first.ExceptionNotify = [](TVigrunExceptionRecord&, bool&) { Say("notify first\n"); };
+    second.ExceptionNotify = [](TVigrunExceptionRecord&, bool&) { Say("notify second\n"); };
+    const QByteArray what = mode.mid(7);
+    VigrunLogHandlers().ExceptionNotify = [what](TVigrunExceptionRecord& record, bool& handle) {
+      Say("notify process\n");
+      if (what == "clear-handle") handle = false;
+    };
+    VigrunLogHandlers().ExceptionActionNotify = [what](TVigrunExceptionRecord&, int action, bool& allow) {
+      std::fprintf(stderr, "action %d\n", action);
+      if (what == "refuse-log" && action == 2) allow = false;
+    };
+    VigrunLogHandlers().ExceptionErrorNotify = [what, argv](TVigrunExceptionRecord&, int action, bool& retry) {
+      std::fprintf(stderr, "error %d\n", action);
+      // The place of the log was taken by a folder: clear it and try again, once.
+      if (what == "retry-log" && QDir(QString::fromLocal8Bit(argv[2])).removeRecursively()) retry = true;
+    };
+    VigrunLogHandlers().CustomDataRequest = [](TVigrunExceptionRecord&, QStringList& lines) {
+      lines << QStringLiteral("Pharmacy = Central ") << QStringLiteral("Shift=night");
+    };
+    return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure heard by the events"); });
+  }
+  if (mode == "pump") {
+    // While the report is written the main thread keeps its window alive: a queued custom event is
+    // delivered, a key press and a request to quit are dropped.
+    TVigrunApplication app(argc, argv);
+    class InputWidget : public FailingWidget {
+     protected:
+      bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) Say("key\n");
+        if (e->type() == QEvent::User + 1) Say("custom\n");
+        return FailingWidget::event(e);
+      }
+    } widget;
+    VigrunLogHandlers().ExceptionActionNotify = [](TVigrunExceptionRecord&, int action, bool&) {
+      if (action != 3) return;
+      Say("logged\n");
+      QTimer::singleShot(100, qApp, [] {
+        Say("alive\n");
+        QCoreApplication::quit();
+      });
+    };
+    widget.Work = [&] {
+      QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+      QCoreApplication::postEvent(&app, new QEvent(QEvent::Quit));
+      QCoreApplication::postEvent(&widget, new QEvent(static_cast<QEvent::Type>(QEvent::User + 1)));
+      ThrowingFunction("failure while events wait");
+    };
+    QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+    return app.exec();
+  }
+  if (mode == "nested") {
+    // The library's own event handler fails while the first failure is reported.
+    VigrunLogHandlers().ExceptionNotify = [](TVigrunExceptionRecord&, bool&) {
+      Say("notify\n");
+      throw std::runtime_error("failure inside the notify event");
+    };
+    return RunInEventHandler(argc, argv, [] { ThrowingFunction("the first failure"); });
+  }
+  if (mode == "second-module") {
+    void* module = dlopen(argv[2], RTLD_NOW);
+    if (!module) {
+      Say("cannot load the module\n");
+      return 3;
+    }
+    auto fail = reinterpret_cast<void (*)()>(dlsym(module, "FailInModule"));
+    return RunInEventHandler(argc, argv, [fail] { fail(); });
+  }
+  if (mode == "restart") {
+    // The first run fails; its successor writes where and how it started, then ends.
+    const QString marker = QString::fromLocal8Bit(argv[2]);
+    if (QFile::exists(marker)) {
+      QFile out(marker + QStringLiteral(".successor"));
+      out.open(QIODevice::WriteOnly);
+      QStringList args;
+      for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+      out.write((QDir::currentPath() + QLatin1Char('\n') + args.join(QLatin1Char(' ')) + QLatin1Char('\n') +
+                 QByteArray::number(getpgrp()) + QLatin1Char('\n') + QByteArray::number(getpid()))
+                    .toUtf8());
+      return 0;
+    }
+    QFile(marker).open(QIODevice::WriteOnly);
+    QDir::setCurrent(QDir::tempPath());  // the successor starts where this one started, not here
+    return RunInEventHandler(argc, argv, [] { ThrowingFunction("restart me"); });
+  }
+  Say("unknown mode\n");
+  return 2;
+}

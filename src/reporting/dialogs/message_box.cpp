@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <QWidget>
 
 namespace {
 
@@ -16,7 +17,25 @@ void Show(const QString& caption, const QString& message) {
   box.exec();
 }
 
+void Restore() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || !window->isMinimized()) continue;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+  }
+}
+
 }  // namespace
+
+void RestoreMinimisedWindows() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return;
+  if (QThread::currentThread() == app->thread())
+    Restore();
+  else
+    QMetaObject::invokeMethod(app, Restore, Qt::QueuedConnection);
+}
 
 bool ShowErrorMessageBox(const QString& caption, const QString& message) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

@@ -6,3 +6,6 @@
 // Shows the box in the GUI thread: waits for it when called there, hands it over and goes on when
 // called from another thread. Returns false when there is no GUI to show it in.
 bool ShowErrorMessageBox(const QString& caption, const QString& message);
+
+// Brings a minimised main window back before a dialog covers it, so that the user sees what failed.
+void RestoreMinimisedWindows();

@@ -62,7 +62,9 @@ void Start() {
   });
 }
 
-void Finish() { State().Finalising = true; }
+void Finish() {
+  Guarded(QStringLiteral("ExceptionLog.Done"), [] { State().Finalising = true; });
+}
 
 __attribute__((constructor(101))) void VigrunLogStart() { Start(); }
 __attribute__((destructor(101))) void VigrunLogFinish() { Finish(); }

@@ -112,7 +112,6 @@ bool Pipeline(TExceptNotifyParams& p) {
   Section(1);
   const std::vector<TThreadEntry> threads = s.Threads.Snapshot();
   s.Stack = {};
-  s.Modules = {};
   s.Record = {};
   s.Record.ExceptionObject = &p.Exception.Pointer;
   s.Record.ExceptionAddress = p.Address;
@@ -143,10 +142,14 @@ bool Pipeline(TExceptNotifyParams& p) {
   Section(4);
   const TModuleNames main = MainModule();
   const TModuleNames failing = ModuleAt(p.Address);
+  // After a fatal signal the program's own GUI cannot be trusted to show anything.
+  const int dialog = p.Kind == TEntryKind::FatalSignal ? 0 : decision.DialogType;
   const QString bugId = BugIdentifier(main.FileName(), main.Version, failing.FileName(), failing.Version,
                                       p.Exception.Valid ? p.Exception.ClassName : QString(), s.Stack,
                                       static_cast<std::uint32_t>(p.ThreadId));
 
+  Section(5);
+  s.Modules = {};
   Section(6);
   s.Handle = true;
   const QString message = ReportMessage(p.Exception.Message, p.Exception.Valid);
@@ -165,6 +168,8 @@ bool Pipeline(TExceptNotifyParams& p) {
   Section(704);
   const bool duplicate = o.DetectDuplicates && o.WriteLogFile && IsDuplicate(bugId, o);
 
+  // A dialog is about to cover the screen: a minimised window comes back first.
+  if (dialog > 0 && !ConsoleProgram()) RunInExceptionThread(RestoreMinimisedWindows);
   Section(8);
   if (FireExceptionNotify(p.HandledByApplication, true)) {
     NoteCrashTime(s.RepeatCrashTimes, now, o);
@@ -178,8 +183,6 @@ bool Pipeline(TExceptNotifyParams& p) {
     s.LastExceptionMessage = message;
 
     Section(11);
-    // After a fatal signal the program's own GUI cannot be trusted to show anything.
-    const int dialog = p.Kind == TEntryKind::FatalSignal ? 0 : decision.DialogType;
     const QString shown = s.CustomErrorMessage.isEmpty() ? s.LastExceptionMessage : s.CustomErrorMessage;
     if (dialog > 0) {
       Section(12);
@@ -210,7 +213,6 @@ bool Pipeline(TExceptNotifyParams& p) {
       else
         LogStep(report, bugId, o);
     }
-    Section(16);
     if (RepeatedCrash(s.RepeatCrashTimes, o)) RequestTerminate(o.RepeatCrashAction);
   }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -50,14 +51,17 @@ TEST(Interception, AFailureInAnEventHandlerIsReportedAtItsThrowShownAndTheProgra
   EXPECT_EQ(QFile(program.LogPath()).permissions() & 0x0077, 0);
 }
 
-TEST(Interception, UncaughtFailuresInThreadsAreReportedAndTheProgramGoesOn) {
+TEST(Interception, UncaughtFailuresInThreadsAreReportedShownByTheGuiThreadAndTheProgramGoesOn) {
   for (const QString& mode : {QStringLiteral("std-thread"), QStringLiteral("pthread")}) {
     SCOPED_TRACE(mode.toStdString());
-    FailingProgram program(QStringLiteral("vigrun_silent"));
+    FailingProgram program(QStringLiteral("vigrun_basic"));
     const ProgramRun run = program.Run({mode});
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     EXPECT_TRUE(run.Errors.contains(kContinued));
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("box: Error occurred|failure in a ") +
+                                    (mode == QLatin1String("pthread") ? QStringLiteral("pthread.") : QStringLiteral("std::thread."))))
+        << run.Errors.toStdString();
     const QStringList reports = program.Reports();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EDerivedFailure"));
@@ -121,6 +125,24 @@ TEST(Interception, ASecondFaultWhileTheFirstIsReportedEndsTheProcessAtOnce) {
   EXPECT_LT(run.Milliseconds, 10000);
 }
 
+TEST(Interception, AStackOverflowIsReportedFromTheAlternateStack) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("overflow")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 128 + 11);
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EAccessViolation"));
+}
+
+TEST(Interception, AMinimisedWindowComesBackBeforeTheBoxCoversIt) {
+  FailingProgram program(QStringLiteral("vigrun_basic"));
+  const ProgramRun run = program.Run({QStringLiteral("minimised")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("box: Error occurred|failure behind a minimised window.")));
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("minimised 0"))) << run.Errors.toStdString();
+}
+
 TEST(Interception, AnExceptionNoHandlerCatchesIsReportedFromTheLastChanceAndEndsTheProgram) {
   FailingProgram program(QStringLiteral("vigrun_silent"));
   const ProgramRun run = program.Run({QStringLiteral("uncaught-main")});
@@ -146,6 +168,16 @@ TEST(Interception, AFailureOfALoadedModuleCarryingTheLibraryIsReportedOnceByTheP
   EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EModuleFailure"));
   EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.3")), QStringLiteral("libvigrun_module.so"));
   EXPECT_EQ(ReportItem(reports[0], QStringLiteral("1.2")), QStringLiteral("vigrun_basic"));
+}
+
+TEST(Interception, ALogPlaceThatCannotBeWrittenGivesWayToThePerUserFolder) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  ASSERT_TRUE(QDir().mkpath(program.LogPath()));  // a folder where the log should be
+  const ProgramRun run = program.Run({QStringLiteral("event-handler")});
+  ASSERT_TRUE(run.Finished);
+  const QStringList reports = TLogFile(program.Folder() + QStringLiteral("/VigrunLog/vigrun_silent/vigrun_silent.log")).Reports();
+  ASSERT_EQ(reports.size(), 1) << run.Errors.toStdString();
+  EXPECT_TRUE(QFileInfo(program.LogPath()).isDir());
 }
 
 TEST(Interception, FourThreadsFailingAtOnceLeaveFourWholeReports) {

@@ -13,6 +13,7 @@
 
 #include "pipeline/bug_identifier.h"
 #include "pipeline/class_filters.h"
+#include "pipeline/must_send.h"
 #include "pipeline/repeated_crash.h"
 #include "report/log_file.h"
 #include "support/log_reading.h"
@@ -54,6 +55,20 @@ TEST(RepeatedCrash, TheCountReachedWithinTheMinutesAsksForTheAction) {
   std::vector<QDateTime> times;
   for (int s : {0, 1, 2}) NoteCrashTime(times, start.addSecs(s), o);
   EXPECT_FALSE(RepeatedCrash(times, o));
+}
+
+TEST(MustSend, ADeliveryANewFailureAndSendingKeptSelected) {
+  TVigrunModuleOptions o;
+  const struct {
+    int mail, web;
+    bool duplicate, dialog, selected, send;
+  } cases[] = {{0, 0, false, false, true, false}, {2, 0, false, false, false, true}, {0, 1, false, true, true, true},
+               {0, 1, false, true, false, false}, {2, 1, true, false, true, false}};
+  for (const auto& c : cases) {
+    o.MailDelivery = c.mail;
+    o.WebDelivery = c.web;
+    EXPECT_EQ(MustSendReport(o, c.duplicate, c.dialog, c.selected), c.send) << c.mail << c.web << c.duplicate << c.dialog << c.selected;
+  }
 }
 
 TEST(ClassFilters, HandledStateDecidesWhichFailuresAFilterApplies) {

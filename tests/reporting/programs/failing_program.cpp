@@ -44,6 +44,13 @@ extern "C" __attribute__((noinline)) void ThrowingFunction(const char* what) {
 
 namespace {
 
+__attribute__((noinline)) int Recursion(int depth, volatile bool* deeper) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (*deeper) return Recursion(depth + 1, deeper) + frame[0];
+  return frame[0];
+}
+
 void Say(const char* format, const void* a = nullptr, unsigned long b = 0) {
   std::fprintf(stderr, format, a, b);
   std::fflush(stderr);
@@ -172,6 +179,27 @@ int main(int argc, char** argv) {
   if (mode == "uncaught-main") {
     ThrowingFunction("nothing catches this");
     return 0;
+  }
+  if (mode == "overflow") {
+    // Endless recursion: the fault happens with no stack left, and is handled on the alternate one.
+    static volatile bool deeper = true;
+    return Recursion(0, &deeper);
+  }
+  if (mode == "minimised") {
+    // The window was minimised when its event handler failed: the box brings it back first.
+    TVigrunApplication app(argc, argv);
+    AnswerBoxes(app);
+    FailingWidget widget;
+    widget.showMinimized();
+    widget.Work = [] { ThrowingFunction("failure behind a minimised window"); };
+    QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+    QTimer::singleShot(0, &app, [&] {
+      QTimer::singleShot(0, [&] {
+        std::fprintf(stderr, "minimised %d\n", widget.isMinimized() ? 1 : 0);
+        QCoreApplication::quit();
+      });
+    });
+    return app.exec();
   }
   if (mode == "segv") {
     volatile int* nowhere = nullptr;

@@ -81,9 +81,8 @@ TEST_F(LogFile, WhatIsNoLogIsReadAsEmptyOrAsItsWholeReports) {
 }
 
 TEST_F(LogFile, AnUnreadableLogIsEmptyAndSaysSoSoThatNothingIsWrittenOverIt) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  Write(Path(), ToCp1252(Report(1)));
-  QFile::setPermissions(Path(), QFileDevice::WriteOwner);
+  // A folder in the log's place cannot be read as a file, whoever runs the test.
+  ASSERT_TRUE(QDir().mkpath(Path()));
   const TLogFile log(Path());
   EXPECT_EQ(log.Count(), 0);
   EXPECT_FALSE(log.Readable());

@@ -8,7 +8,7 @@ PACOTES=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libcurl4-openssl-dev libcapstone-dev libdw-dev libelf-dev
-  python3 procps iproute2
+  python3 procps iproute2 elfutils clang libclang-rt-14-dev
   xvfb openbox xdotool x11-utils xclip locales libxcb-xfixes0-dev
 )
 

@@ -53,8 +53,14 @@ extern "C" bool ExceptionManager(const std::exception_ptr* exception, void* addr
   if (t.ContextValid && t.Object == p.Exception.Object) {
     p.Address = t.Address;
     p.StackPosition = t.StackPosition;
+    // What the raise carries: where it happened, its stack position and frame.
+    p.Context.Valid = true;
+    p.Context.Registers[16] = reinterpret_cast<std::uintptr_t>(t.Address);
+    p.Context.Registers[7] = t.StackPosition;
+    p.Context.Registers[6] = t.FramePointer;
   } else {
     p.Address = address ? address : __builtin_return_address(0);
+    p.StackPosition = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   }
   std::uintptr_t low = 0;
   CurrentStackBounds(&low, &p.StackTop);

@@ -11,6 +11,7 @@
 #include "fatal_signals.h"
 #include "last_chance.h"
 #include "thread_tracking.h"
+#include "../stack/thread_stacks.h"
 #include "../options/data_block.h"
 #include "../pipeline/exception_info.h"
 #include "../pipeline/failures.h"
@@ -57,6 +58,7 @@ void Start() {
     if (!s.Secondary) {
       InstallLastChanceHandler();
       InstallFatalSignalHandlers();
+      InstallSuspendHandler();
     }
     s.Enabled = true;
   });

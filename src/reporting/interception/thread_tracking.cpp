@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <exception>
@@ -27,14 +28,18 @@ struct ThreadStart {
   void* Parameter;
 };
 
-constexpr std::size_t kAlternateStackSize = 64 * 1024;
+// A fatal signal's report (debug information, decoding, the log) runs on this stack: it is large,
+// and a guard page below it turns an overflow into a fault instead of damage to the heap. Pages
+// that are never touched cost nothing.
+constexpr std::size_t kAlternateStackSize = 1024 * 1024;
+constexpr std::size_t kGuardSize = 4096;
 
 void RemoveAlternateSignalStack() {
   stack_t current{};
   if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE)) return;
   stack_t off{};
   off.ss_flags = SS_DISABLE;
-  if (::sigaltstack(&off, nullptr) == 0) std::free(current.ss_sp);
+  if (::sigaltstack(&off, nullptr) == 0) ::munmap(static_cast<char*>(current.ss_sp) - kGuardSize, current.ss_size + kGuardSize);
 }
 
 // Leaves the list when the thread ends, however it ends.
@@ -66,11 +71,13 @@ void* StartWrapper(void* parameter) {
 void InstallAlternateSignalStack() {
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  void* area = ::mmap(nullptr, kAlternateStackSize + kGuardSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) return;
+  ::mprotect(area, kGuardSize, PROT_NONE);
   stack_t stack{};
-  stack.ss_sp = std::malloc(kAlternateStackSize);
-  if (!stack.ss_sp) return;
+  stack.ss_sp = static_cast<char*>(area) + kGuardSize;
   stack.ss_size = kAlternateStackSize;
-  if (::sigaltstack(&stack, nullptr) != 0) std::free(stack.ss_sp);
+  if (::sigaltstack(&stack, nullptr) != 0) ::munmap(area, kAlternateStackSize + kGuardSize);
 }
 
 void TrackCurrentThread(bool main) {

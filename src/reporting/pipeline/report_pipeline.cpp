@@ -15,6 +15,7 @@
 #include "events.h"
 #include "failures.h"
 #include "process_state.h"
+#include "stack_collection.h"
 #include "repeated_crash.h"
 #include "report_values.h"
 #include "terminate_restart.h"
@@ -25,6 +26,9 @@
 #include "../report/report_builder.h"
 #include "../report/text_1252.h"
 #include "../report/variables.h"
+#include "../stack/modules.h"
+#include "../system/processes.h"
+#include "../system/system_values.h"
 
 namespace {
 
@@ -140,6 +144,8 @@ bool Pipeline(TExceptNotifyParams& p) {
   if (decision.Handler == TVigrunHandlerType::None) return false;
 
   Section(4);
+  RefreshModules(s.Modules);
+  const TCollectedStacks collected = CollectStacks(p, o, threads, s.Modules, s.Stack);
   const TModuleNames main = MainModule();
   const TModuleNames failing = ModuleAt(p.Address);
   // After a fatal signal the program's own GUI cannot be trusted to show anything.
@@ -149,7 +155,8 @@ bool Pipeline(TExceptNotifyParams& p) {
                                       static_cast<std::uint32_t>(p.ThreadId));
 
   Section(5);
-  s.Modules = {};
+  TVigrunProcessesList processes;
+  if (o.AddModulesAndProcesses) processes = ReadProcesses();
   Section(6);
   s.Handle = true;
   const QString message = ReportMessage(p.Exception.Message, p.Exception.Valid);
@@ -158,7 +165,12 @@ bool Pipeline(TExceptNotifyParams& p) {
   FillReportValues(data, p, now, message, bugId);
   // The matched filter's own message is noted beside the exception's.
   data.Items[kItemNote] = s.CustomErrorMessage;
+  FillSystemValues(data);
   data.Stack = s.Stack;
+  data.Modules = s.Modules;
+  data.Processes = std::move(processes);
+  data.Cpu = collected.Cpu;
+  data.Assembler = collected.Assembler;
   QString report = BuildReport(data, o);
   s.BugReport = report;
   Section(703);

@@ -81,5 +81,4 @@ void FillReportValues(TVigrunReportData& d, const TExceptNotifyParams& p, const 
   i[kItemControlText] = p.ControlText;
   i[kItemComputerName] = QSysInfo::machineHostName();
   d.WindowProgram = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  d.Cpu = p.Context;
 }

@@ -128,7 +128,7 @@ QString ProcessesSection(const TVigrunProcessesList& processes, const TVigrunMod
   std::vector<Row> rows;
   for (const TVigrunProcessInfo& p : processes)
     rows.emplace_back(QStringList{QString::number(p.Id), p.FileName(), p.Description, p.Version, QString::number(p.Memory),
-                                  QString::number(p.Priority), QString::number(p.Threads), p.Path});
+                                  p.Priority, p.Threads > 0 ? QString::number(p.Threads) : QStringLiteral("??"), p.Path});
   const QStringList headers{o.Texts[133], o.Texts[134], o.Texts[135], o.Texts[136],
                             o.Texts[137], o.Texts[138], o.Texts[139], o.Texts[140]};
   return Table(o.Texts[12], headers, rows, {0, 0, 0, 0, 0, 0, 0, 0});
@@ -139,10 +139,13 @@ QString AssemblerSection(const std::vector<TVigrunAsmLine>& lines, const TVigrun
   QString text = head + kCrLf + QString(head.size(), QLatin1Char('-')) + kCrLf;
   if (!o.AddAssemblerAndCPU) return text;
   QString location;
+  int line = -1;
   bool firstBlock = true;
   for (const TVigrunAsmLine& l : lines) {
-    if (!l.Location.isEmpty() && l.Location != location) {
+    // A new source line of the same procedure is a new location too.
+    if (!l.Location.isEmpty() && (l.Location != location || l.Line != line)) {
       location = l.Location;
+      line = l.Line;
       if (!firstBlock) text += QStringLiteral(";") + kCrLf;
       firstBlock = false;
       const QString where = l.Location + QStringLiteral("(Line=%1 - Offset=%2)").arg(l.Line).arg(l.Offset);

@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +44,28 @@ extern "C" __attribute__((noinline)) void ThrowingFunction(const char* what) {
   if (guard) throw EDerivedFailure(what);
 }
 
+// Three calls deep, each using what the next returns so that no call becomes a jump.
+extern "C" __attribute__((noinline)) int ThirdLevel(int n) {
+  if (n > 0) throw EDerivedFailure("three calls deep");
+  return n;
+}
+extern "C" __attribute__((noinline)) int SecondLevel(int n) {
+  const int r = ThirdLevel(n + 1);
+  return r * 3 + 1;
+}
+extern "C" __attribute__((noinline)) int FirstLevel(int n) {
+  const int r = SecondLevel(n + 1);
+  return r * 5 + 2;
+}
+
+extern "C" __attribute__((noinline)) void SleepingThread(std::atomic<bool>* stop) {
+  int tick = 0;
+  while (!stop->load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::fprintf(stderr, "tick %d\n", tick++);
+  }
+}
+
 namespace {
 
 __attribute__((noinline)) int Recursion(int depth, volatile bool* deeper) {
@@ -66,7 +90,8 @@ void SayFunction(const char* label, void* function) {
 }
 
 
-// Runs `work` from inside an event handler of a real widget, then quits.
+// Runs `work` from inside an event handler of a real widget, then ends. The program ends with exit():
+// a request to quit (QEvent::Quit) that arrives while a failure is being reported is dropped.
 class FailingWidget : public QWidget {
  public:
   std::function<void()> Work;
@@ -99,7 +124,7 @@ int RunInEventHandler(int argc, char** argv, const std::function<void()>& work) 
   FailingWidget widget;
   widget.Work = work;
   QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
-  QTimer::singleShot(0, &app, [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+  QTimer::singleShot(0, &app, [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
   const int code = app.exec();
   Say("continued\n");
   return code;
@@ -129,7 +154,9 @@ int main(int argc, char** argv) {
       }
     });
   if (mode == "classes") {
-    // One failure of each class, each from its own event.
+    // One failure of each class, one after the other: the next event is sent only once the last
+    // failure has been reported (an event dispatched while a failure is reported would be a
+    // nested failure, which is swallowed).
     TVigrunApplication app(argc, argv);
     AnswerBoxes(app);
     FailingWidget widget;
@@ -141,11 +168,18 @@ int main(int argc, char** argv) {
         default: throw std::logic_error("logic");
       }
     };
-    for (int i = 0; i < 3; ++i) QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
-    QTimer::singleShot(0, &app, [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
-    app.exec();
-    Say("continued\n");
-    return 0;
+    std::function<void()> next = [&] {
+      if (step >= 3) {
+        Say("continued\n");
+        QCoreApplication::exit(0);
+        return;
+      }
+      QEvent failing(QEvent::User);
+      QCoreApplication::sendEvent(&widget, &failing);
+      QTimer::singleShot(0, qApp, next);
+    };
+    QTimer::singleShot(0, qApp, next);
+    return app.exec();
   }
   if (mode == "std-thread" || mode == "pthread" || mode == "console-std-thread") {
     std::unique_ptr<QApplication> app;
@@ -180,6 +214,30 @@ int main(int argc, char** argv) {
     ThrowingFunction("nothing catches this");
     return 0;
   }
+  if (mode == "three-deep") {
+    std::thread([] { std::fprintf(stderr, "result %d\n", FirstLevel(0)); }).join();
+    Say("continued\n");
+    return 0;
+  }
+  if (mode == "segv-among-threads") {
+    // Two threads sleep while a third faults; the report stops and walks the sleeping ones.
+    static std::atomic<bool> stop{false};
+    VigrunLogHandlers().ExceptionActionNotify = [](TVigrunExceptionRecord&, int action, bool&) {
+      if (action == 3) Say("logged\n");
+      if (action == 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    std::thread a(SleepingThread, &stop);
+    std::thread b(SleepingThread, &stop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread([] {
+      volatile int* volatile nowhere = nullptr;  // not known to be null: the write stays a write
+      *nowhere = 3;
+    }).join();
+    stop = true;
+    a.join();
+    b.join();
+    return 0;
+  }
   if (mode == "overflow") {
     // Endless recursion: the fault happens with no stack left, and is handled on the alternate one.
     static volatile bool deeper = true;
@@ -192,18 +250,17 @@ int main(int argc, char** argv) {
     FailingWidget widget;
     widget.showMinimized();
     widget.Work = [] { ThrowingFunction("failure behind a minimised window"); };
+    VigrunLogHandlers().ExceptionActionNotify = [&widget](TVigrunExceptionRecord&, int action, bool&) {
+      if (action == 0) std::fprintf(stderr, "minimised %d\n", widget.isMinimized() ? 1 : 0);
+      if (action == 3) QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    };
     QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
-    QTimer::singleShot(0, &app, [&] {
-      QTimer::singleShot(0, [&] {
-        std::fprintf(stderr, "minimised %d\n", widget.isMinimized() ? 1 : 0);
-        QCoreApplication::quit();
-      });
-    });
     return app.exec();
   }
   if (mode == "segv") {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    volatile int* volatile nowhere = nullptr;  // not known to be null: the write stays a write
+    std::fprintf(stderr, "null-write-line %d\n", __LINE__ + 1);
+    *nowhere = 0x5E6F;  // a value of its own, so that no other write is merged with this one
     return 0;
   }
   if (mode == "fpe") {
@@ -214,11 +271,11 @@ int main(int argc, char** argv) {
   if (mode == "segv-in-event") {
     // The exception notify event faults while the first fault is being reported.
     VigrunLogHandlers().ExceptionNotify = [](TVigrunExceptionRecord&, bool&) {
-      volatile int* nowhere = nullptr;
-      *nowhere = 2;
+      volatile int* volatile nowhere = nullptr;  // not known to be null: the write stays a write
+      *nowhere = 0x22;
     };
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    volatile int* volatile nowhere = nullptr;  // not known to be null: the write stays a write
+    *nowhere = 0x11;
     return 0;
   }
   if (mode.startsWith("events-")) {
@@ -263,7 +320,7 @@ int main(int argc, char** argv) {
       Say("logged\n");
       QTimer::singleShot(100, qApp, [] {
         Say("alive\n");
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
       });
     };
     widget.Work = [&] {

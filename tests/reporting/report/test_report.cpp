@@ -115,7 +115,7 @@ TEST(Tables, ModulesAndProcessesAreTablesOfTheirColumns) {
   const QString text = ModulesSection(modules, o);
   EXPECT_TRUE(text.contains(QStringLiteral("|00007F0000001000|libQt6Core.so.6|")));
   EXPECT_TRUE(text.contains(QStringLiteral("|6000000|2025-01-02 03:04:05|/usr/lib/libQt6Core.so.6|")));
-  TVigrunProcessesList processes{{.Id = 42, .Path = QStringLiteral("/usr/bin/tessaly"), .Priority = 8, .Memory = 1024, .Threads = 3}};
+  TVigrunProcessesList processes{{.Id = 42, .Path = QStringLiteral("/usr/bin/tessaly"), .Priority = QStringLiteral("Normal"), .Memory = 1024, .Threads = 3}};
   EXPECT_TRUE(ProcessesSection(processes, o).contains(QStringLiteral("|42|tessaly|")));
 }
 

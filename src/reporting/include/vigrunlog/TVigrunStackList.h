@@ -15,6 +15,7 @@ using TVigrunFunctionsList = std::vector<TVigrunFunctionInfo>;
 
 struct TVigrunModuleInfo {
   std::uintptr_t Handle = 0;  // load address
+  std::uintptr_t Start = 0, End = 0;  // the addresses its segments occupy
   QString Path;
   QString Description;
   QString Version;
@@ -73,7 +74,7 @@ struct TVigrunProcessInfo {
   QString Path;
   QString Description;
   QString Version;
-  int Priority = 0;
+  QString Priority;  // "Normal", "Low", ...
   qint64 Memory = 0;
   int Threads = 0;
   QString FileName() const { return Path.section(QLatin1Char('/'), -1); }

@@ -1,0 +1,225 @@
+// One elfutils session serves every report: its modules load their debug information on first use
+// and keep it. Inlined code is reported as the innermost function it belongs to.
+#include "address_resolver.h"
+
+#include <cxxabi.h>
+#include <dwarf.h>
+#include <elfutils/libdw.h>
+#include <elfutils/libdwfl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cstdlib>
+#include <mutex>
+
+#ifndef VIGRUNLOG_SOURCE_DIR
+#define VIGRUNLOG_SOURCE_DIR ""
+#endif
+
+namespace {
+
+char* debugInfoPath = nullptr;
+
+const Dwfl_Callbacks kProcessCallbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, &debugInfoPath};
+const Dwfl_Callbacks kOfflineCallbacks = {dwfl_build_id_find_elf, dwfl_standard_find_debuginfo, dwfl_offline_section_address,
+                                          &debugInfoPath};
+
+QString Demangle(const char* name) {
+  if (!name) return {};
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  QString text = QString::fromUtf8(status == 0 && plain ? plain : name);
+  std::free(plain);
+  return text;
+}
+
+// The name without its parameter list and qualifiers: "a::B<int>::f(int) const" gives "a::B<int>::f".
+QString WithoutParameters(const QString& name) {
+  int depth = 0;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const QChar c = name[i];
+    if (c == QLatin1Char('<')) ++depth;
+    else if (c == QLatin1Char('>')) --depth;
+    else if (c == QLatin1Char('(') && depth == 0 && i > 0 && !name.mid(0, i).endsWith(QStringLiteral("operator")))
+      return name.left(i);
+  }
+  return name;
+}
+
+// The subprogram (or inlined subroutine) that holds the address, its declaration and its class.
+struct FunctionScope {
+  QString Name, ClassName;
+  Dwarf_Addr Entry = 0;  // the first instruction's address, relative to the module
+  bool HasEntry = false;
+};
+
+bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out) {
+  Dwarf_Die* scopes = nullptr;
+  const int count = dwarf_getscopes(cu, address, &scopes);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) {
+    const int tag = dwarf_tag(&scopes[i]);
+    if (tag != DW_TAG_subprogram && tag != DW_TAG_inlined_subroutine) continue;
+    Dwarf_Die* function = &scopes[i];
+    // The declaration carries the name and sits in the class: follow the specification / origin.
+    Dwarf_Die declaration = *function;
+    Dwarf_Attribute attribute;
+    for (int hop = 0; hop < 4; ++hop) {
+      Dwarf_Die next;
+      if (dwarf_attr(&declaration, DW_AT_abstract_origin, &attribute) && dwarf_formref_die(&attribute, &next)) {
+        declaration = next;
+        continue;
+      }
+      if (dwarf_attr(&declaration, DW_AT_specification, &attribute) && dwarf_formref_die(&attribute, &next)) {
+        declaration = next;
+        continue;
+      }
+      break;
+    }
+    const char* linkage = nullptr;
+    if (dwarf_attr_integrate(function, DW_AT_linkage_name, &attribute)) linkage = dwarf_formstring(&attribute);
+    const char* name = dwarf_diename(&declaration);
+    out->Name = QString::fromUtf8(name ? name : "");
+    if (out->Name.isEmpty() && linkage) out->Name = WithoutParameters(Demangle(linkage)).section(QStringLiteral("::"), -1);
+    Dwarf_Addr entry = 0;
+    if (dwarf_entrypc(function, &entry) == 0 || dwarf_lowpc(function, &entry) == 0) {
+      out->Entry = entry;
+      out->HasEntry = true;
+    }
+    Dwarf_Die* parents = nullptr;
+    const int depth = dwarf_getscopes_die(&declaration, &parents);
+    if (depth > 1) {
+      const int parentTag = dwarf_tag(&parents[1]);
+      if (parentTag == DW_TAG_class_type || parentTag == DW_TAG_structure_type || parentTag == DW_TAG_union_type) {
+        const char* className = dwarf_diename(&parents[1]);
+        out->ClassName = QString::fromUtf8(className ? className : "");
+      }
+    }
+    std::free(parents);
+    found = !out->Name.isEmpty();
+  }
+  std::free(scopes);
+  return found;
+}
+
+TVigrunEntryKind KindOf(const TResolvedAddress& r) {
+  if (r.Line > 0) return TVigrunEntryKind::Full;
+  if (!r.Unit.isEmpty()) return TVigrunEntryKind::UnitAndProcedure;
+  if (!r.Procedure.isEmpty()) return TVigrunEntryKind::ProcedureOnly;
+  return TVigrunEntryKind::ModuleOnly;
+}
+
+}  // namespace
+
+struct TAddressResolver::Session {
+  std::mutex Lock;
+  Dwfl* Handle = nullptr;
+  bool Offline = false;
+};
+
+TAddressResolver::TAddressResolver(const QString& fileName) : session_(std::make_unique<Session>()) {
+  session_->Offline = !fileName.isEmpty();
+  session_->Handle = dwfl_begin(session_->Offline ? &kOfflineCallbacks : &kProcessCallbacks);
+  if (!session_->Handle) return;
+  if (session_->Offline) {
+    const QByteArray path = QFile::encodeName(fileName);
+    // Placed at 0, so that the file's own addresses are the ones asked for.
+    dwfl_report_elf(session_->Handle, path.constData(), path.constData(), -1, 0, false);
+    dwfl_report_end(session_->Handle, nullptr, nullptr);
+  } else {
+    Refresh();
+  }
+}
+
+TAddressResolver::~TAddressResolver() {
+  if (session_->Handle) dwfl_end(session_->Handle);
+}
+
+void TAddressResolver::Refresh() {
+  std::lock_guard guard(session_->Lock);
+  if (!session_->Handle || session_->Offline) return;
+  // Modules already reported keep what they have read.
+  dwfl_report_begin_add(session_->Handle);
+  dwfl_linux_proc_report(session_->Handle, ::getpid());
+  dwfl_report_end(session_->Handle, nullptr, nullptr);
+}
+
+TResolvedAddress TAddressResolver::Resolve(std::uintptr_t address, bool useDebug, bool keepLibraryFrames) {
+  TResolvedAddress r;
+  std::lock_guard guard(session_->Lock);
+  if (!session_->Handle) return r;
+  Dwfl_Module* module = dwfl_addrmodule(session_->Handle, address);
+  if (!module) return r;
+  r.Kind = TVigrunEntryKind::ModuleOnly;
+  if (!useDebug) return r;
+
+  if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
+    int number = 0;
+    if (const char* source = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr)) {
+      r.SourcePath = QString::fromUtf8(source);
+      r.Unit = r.SourcePath.section(QLatin1Char('/'), -1);
+      r.Line = number;
+    }
+  }
+  Dwarf_Addr bias = 0;
+  FunctionScope function;
+  if (Dwarf_Die* cu = dwfl_module_addrdie(module, address, &bias); cu && FindFunction(cu, address - bias, &function)) {
+    r.Procedure = function.Name;
+    r.Class = function.ClassName;
+    // The offset counts lines from the line of the procedure's first instruction.
+    if (r.Line > 0 && function.HasEntry)
+      if (Dwfl_Line* first = dwfl_module_getsrc(module, function.Entry + bias)) {
+        int firstLine = 0;
+        if (dwfl_lineinfo(first, nullptr, &firstLine, nullptr, nullptr, nullptr) && r.Line >= firstLine) r.Offset = r.Line - firstLine;
+      }
+  } else {
+    // The symbol table, or the exported symbols: the nearest symbol below the address.
+    GElf_Off offset = 0;
+    GElf_Sym symbol;
+    if (const char* name = dwfl_module_addrinfo(module, address, &offset, &symbol, nullptr, nullptr, nullptr))
+      SplitQualifiedName(WithoutParameters(Demangle(name)), r.Unit, &r.Class, &r.Procedure);
+  }
+  r.Kind = KindOf(r);
+  const QString library = QStringLiteral(VIGRUNLOG_SOURCE_DIR);
+  if (!keepLibraryFrames && !library.isEmpty() && r.SourcePath.startsWith(library)) {
+    r = {};
+    r.Kind = TVigrunEntryKind::ModuleOnly;
+  }
+  return r;
+}
+
+TAddressResolver& ProcessResolver() {
+  static TAddressResolver* resolver = new TAddressResolver;
+  return *resolver;
+}
+
+namespace {
+
+// Where the last "::" outside template arguments starts; -1 when there is none.
+qsizetype LastScopeSeparator(const QString& name) {
+  int depth = 0;
+  qsizetype cut = -1;
+  for (qsizetype i = 0; i + 1 < name.size(); ++i) {
+    const QChar c = name[i];
+    if (c == QLatin1Char('<')) ++depth;
+    else if (c == QLatin1Char('>')) --depth;
+    else if (depth == 0 && c == QLatin1Char(':') && name[i + 1] == QLatin1Char(':')) cut = i++;
+  }
+  return cut;
+}
+
+}  // namespace
+
+void SplitQualifiedName(const QString& qualified, const QString& unit, QString* className, QString* procedure) {
+  const qsizetype cut = LastScopeSeparator(qualified);
+  className->clear();
+  *procedure = cut < 0 ? qualified : qualified.mid(cut + 2);
+  if (procedure->startsWith(QLatin1Char('@'))) (*procedure)[0] = QLatin1Char('_');
+  if (cut < 0) return;
+  const QString scope = qualified.left(cut);
+  const qsizetype ownerCut = LastScopeSeparator(scope);
+  QString owner = ownerCut < 0 ? scope : scope.mid(ownerCut + 2);
+  const QString unitName = unit.section(QLatin1Char('.'), 0, 0);
+  if (owner == QLatin1String("(anonymous namespace)") || owner.compare(unitName, Qt::CaseInsensitive) == 0) owner.clear();
+  *className = owner;
+}

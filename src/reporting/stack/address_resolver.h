@@ -1,0 +1,46 @@
+// Resolving a code address to its module, source file, class, procedure, line and line offset,
+// from the module's DWARF (elfutils), then its symbol table, then its exported symbols. What is read
+// of a module is kept for the life of the process: a second report does not read it again.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "vigrunlog/TVigrunStackList.h"
+
+struct TResolvedAddress {
+  TVigrunEntryKind Kind = TVigrunEntryKind::Hidden;
+  QString Unit, Class, Procedure;
+  QString SourcePath;  // the unit with its folder, as the debug information names it
+  int Line = 0;
+  int Offset = 0;
+};
+
+class TAddressResolver {
+ public:
+  // Resolves the addresses of this process; `fileName`, when given, resolves addresses of that ELF
+  // file as if it were loaded at 0 instead (for measuring against other tools).
+  explicit TAddressResolver(const QString& fileName = QString());
+  ~TAddressResolver();
+  TAddressResolver(const TAddressResolver&) = delete;
+  TAddressResolver& operator=(const TAddressResolver&) = delete;
+
+  // `useDebug` off gives the module alone (kind 1); `keepLibraryFrames` keeps the names of the
+  // library's own frames, which are otherwise reduced to kind 1.
+  TResolvedAddress Resolve(std::uintptr_t address, bool useDebug = true, bool keepLibraryFrames = false);
+
+  // Takes in modules loaded since the last call (a dlopen); cheap when nothing changed.
+  void Refresh();
+
+ private:
+  struct Session;
+  std::unique_ptr<Session> session_;
+};
+
+// The process's resolver, created on first use.
+TAddressResolver& ProcessResolver();
+
+// "ns::TForm::Click(int) const" split into the class before the last name and that name; a name
+// qualified only by namespaces, or by the unit's own name, has no class.
+void SplitQualifiedName(const QString& qualified, const QString& unit, QString* className, QString* procedure);

@@ -1,0 +1,14 @@
+// The modules list: every ELF object loaded in the process, sorted by load address.
+#pragma once
+
+#include "vigrunlog/TVigrunStackList.h"
+
+// Rebuilds the list from the loaded objects: path, the addresses they occupy, file size and time,
+// the version their file name carries ("libQt6Core.so.6.4.2" is 6.4.2).
+void RefreshModules(TVigrunModulesList& modules);
+
+// The module whose segments hold the address; null when none does.
+const TVigrunModuleInfo* ModuleOf(const TVigrunModulesList& modules, std::uintptr_t address);
+
+// The version a shared object's real file name carries after ".so."; empty when none.
+QString VersionFromFileName(const QString& fileName);

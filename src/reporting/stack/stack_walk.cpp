@@ -1,0 +1,156 @@
+// Slots are 64-bit. The stack is read in blocks of 400 bytes (one read that cannot fault per block,
+// 8 bytes at a time where a block is not readable whole); only values that point into a loaded
+// module's segments are looked at further, which keeps the code reads to the real candidates.
+#include "stack_walk.h"
+
+#include <cstring>
+
+#include "address_resolver.h"
+#include "call_patterns.h"
+#include "memory_reader.h"
+#include "modules.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 400;
+
+class EntryAdder {
+ public:
+  EntryAdder(TVigrunStackList& list, const TVigrunModulesList& modules, TAddressResolver& resolver, const TWalkRequest& r)
+      : list_(list), modules_(modules), resolver_(resolver), r_(r) {}
+
+  void Add(std::uintptr_t address, bool exceptionEntry) {
+    if (list_.Entries.size() >= kMaxStackEntries) return;
+    const int index = index_++;
+    if (r_.FirstIndex >= 0 && index < r_.FirstIndex) return;
+    if (r_.MaxCount >= 0 && added_ >= r_.MaxCount) return;
+    const TResolvedAddress resolved = resolver_.Resolve(address, r_.UseDebug, r_.KeepLibraryFrames);
+    const TVigrunModuleInfo* module = ModuleOf(modules_, address);
+    TVigrunEntryKind kind = resolved.Kind;
+    if (kind == TVigrunEntryKind::Hidden && module) kind = TVigrunEntryKind::ModuleOnly;
+    if (!(r_.KindMask & (1u << static_cast<unsigned>(kind)))) return;
+    TVigrunStackEntry e;
+    e.Kind = kind;
+    e.Module = module;
+    e.Thread = r_.Thread;
+    e.ThreadRole = r_.Role;
+    e.ExceptionEntry = exceptionEntry;
+    e.Address = address;
+    e.Unit = resolved.Unit.left(255);
+    e.Class = resolved.Class.left(255);
+    e.Procedure = resolved.Procedure.left(255);
+    e.Line = resolved.Line;
+    e.Offset = resolved.Offset;
+    list_.Entries.push_back(std::move(e));
+    ++added_;
+  }
+
+ private:
+  TVigrunStackList& list_;
+  const TVigrunModulesList& modules_;
+  TAddressResolver& resolver_;
+  const TWalkRequest& r_;
+  int index_ = 0;
+  int added_ = 0;
+};
+
+bool InModule(const TVigrunModulesList& modules, std::uintptr_t address) { return ModuleOf(modules, address) != nullptr; }
+
+// A jump through an import slot (FF 25, relative on x86-64) leads to the real target.
+std::uintptr_t FollowImportJump(std::uintptr_t target) {
+  std::uint8_t code[6];
+  if (!ReadMemory(target, code, sizeof code)) return target;
+  std::size_t at = 0;
+  if (code[0] == 0xF3 && code[1] == 0x0F) return target;  // an end-branch marker first: leave it
+  if (code[at] != 0xFF || code[at + 1] != 0x25) return target;
+  std::int32_t displacement;
+  std::memcpy(&displacement, code + 2, sizeof displacement);
+  std::uintptr_t destination = 0;
+  if (!ReadMemory(target + 6 + displacement, &destination, sizeof destination)) return target;
+  return destination;
+}
+
+void Scan(const TWalkRequest& r, const TVigrunModulesList& modules, EntryAdder& adder) {
+  std::uintptr_t start = r.Start & ~std::uintptr_t{7};
+  std::uintptr_t top = r.Top;
+  if (top <= start) return;
+  if (top - start > kMaxStackScan) top = start + kMaxStackScan;
+  const auto readable = [](std::uintptr_t address, std::size_t size) { return IsReadable(address, size); };
+  std::uint8_t block[kBlock];
+  for (std::uintptr_t at = start; at < top; at += kBlock) {
+    const std::size_t length = std::min<std::uintptr_t>(kBlock, top - at);
+    bool whole = false;
+    std::vector<bool> slotRead;
+    if (r.Copy && at >= r.CopyStart && at + length <= r.CopyStart + r.CopyLength) {
+      std::memcpy(block, r.Copy + (at - r.CopyStart), length);
+      whole = true;
+    } else if (!r.Copy) {
+      whole = ReadMemory(at, block, length);
+    }
+    for (std::size_t offset = 0; offset + 8 <= length; offset += 8) {
+      std::uintptr_t value = 0;
+      if (whole) {
+        std::memcpy(&value, block + offset, 8);
+      } else if (r.Copy || !ReadMemory(at + offset, &value, 8)) {
+        continue;
+      }
+      if (value < 8 || !InModule(modules, value)) continue;
+      std::uint8_t before[7];
+      if (!ReadMemory(value - 7, before, sizeof before)) continue;
+      const TCallMatch call = MatchCall(before, value, readable);
+      if (!call.Matched) continue;
+      if (call.Direct && r.ResolveTargets) {
+        const std::uintptr_t target = FollowImportJump(call.Target);
+        std::uint8_t first = 0;
+        if (ReadMemory(target, &first, 1) && first != 0xE8 && InModule(modules, target)) adder.Add(target, false);
+      }
+      adder.Add(call.CallAddress, false);
+    }
+  }
+}
+
+bool Visible(const TVigrunStackEntry& e) {
+  return e.Kind == TVigrunEntryKind::ProcedureOnly || e.Kind == TVigrunEntryKind::UnitAndProcedure || e.Kind == TVigrunEntryKind::Full;
+}
+
+// Hides the repeats a raw scan finds: the same call seen twice close together, and a procedure's
+// first line right after an entry of that same procedure.
+void PostFilter(std::vector<TVigrunStackEntry>& entries, std::size_t first) {
+  if (entries.size() < first + 2) return;
+  for (std::size_t i = entries.size() - 1; i-- > first;) {
+    TVigrunStackEntry& e = entries[i];
+    if (!Visible(e)) continue;
+    int seen = 0;
+    for (std::size_t j = i + 1; j < entries.size() && seen < 2; ++j) {
+      if (!Visible(entries[j])) continue;
+      ++seen;
+      if (entries[j].Module == e.Module && entries[j].Address == e.Address) {
+        e.Kind = TVigrunEntryKind::Hidden;
+        break;
+      }
+    }
+  }
+  // A procedure's first line, found by resolving a call's target, says less than the entry of the
+  // same procedure just before it (where that procedure really was): the first line goes.
+  for (std::size_t i = first + 1; i < entries.size(); ++i) {
+    TVigrunStackEntry& e = entries[i];
+    if (e.Kind != TVigrunEntryKind::Full || e.Offset != 0) continue;
+    for (std::size_t j = i; j-- > first;) {
+      const TVigrunStackEntry& before = entries[j];
+      if (before.Kind == TVigrunEntryKind::Hidden) continue;
+      if (before.Thread == e.Thread && before.Unit == e.Unit && before.Class == e.Class && before.Procedure == e.Procedure)
+        e.Kind = TVigrunEntryKind::Hidden;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void WalkStack(TVigrunStackList& list, const TVigrunModulesList& modules, TAddressResolver& resolver, const TWalkRequest& r) {
+  const std::size_t first = list.Entries.size();
+  EntryAdder adder(list, modules, resolver, r);
+  if (r.ExceptionAddress) adder.Add(r.ExceptionAddress, true);
+  Scan(r, modules, adder);
+  PostFilter(list.Entries, first);
+}

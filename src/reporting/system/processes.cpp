@@ -1,0 +1,45 @@
+// Another user's process hides its executable's path: its name from /proc/<pid>/stat stands in.
+#include "processes.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "proc_readers.h"
+#include "../stack/modules.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TVigrunProcessesList ReadProcesses() {
+  TVigrunProcessesList list;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& entry : entries) {
+    bool numeric = false;
+    const uint id = entry.toUInt(&numeric);
+    if (!numeric) continue;
+    const QString folder = QStringLiteral("/proc/") + entry;
+    const auto stat = ParseProcStat(ReadAll(folder + QStringLiteral("/stat")));
+    if (!stat) continue;
+    TVigrunProcessInfo p;
+    p.Id = id;
+    p.Path = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
+    if (p.Path.isEmpty()) p.Path = stat->Name;
+    p.Version = VersionFromFileName(p.Path.section(QLatin1Char('/'), -1));
+    const QList<QByteArray> statm = ReadAll(folder + QStringLiteral("/statm")).split(' ');
+    if (statm.size() > 1) p.Memory = statm[1].toLongLong() * page;
+    p.Priority = PriorityClass(*stat);
+    p.Threads = stat->Threads;
+    list.push_back(std::move(p));
+  }
+  return list;
+}

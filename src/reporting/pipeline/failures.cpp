@@ -10,9 +10,13 @@
 #include <QSysInfo>
 #include <cstdio>
 
+#include "../report/report_tables.h"
 #include "../report/text_1252.h"
 #include "../report/variables.h"
 #include "process_state.h"
+#include "../stack/address_resolver.h"
+#include "../stack/modules.h"
+#include "../stack/stack_walk.h"
 
 namespace {
 
@@ -22,6 +26,26 @@ void WriteDebugLine(const QString& line) {
   const QByteArray bytes = line.toUtf8() + '\n';
   std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
   std::fflush(stderr);
+}
+
+// The stack of the library's own failure, its own frames named: the detail file is for its makers.
+QString OwnCallStack() {
+  std::uintptr_t low = 0, high = 0;
+  CurrentStackBounds(&low, &high);
+  TVigrunModulesList modules;
+  RefreshModules(modules);
+  TVigrunStackList stack;
+  TWalkRequest walk;
+  walk.Start = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  walk.Top = high;
+  walk.KeepLibraryFrames = true;
+  walk.KindMask = 1u << static_cast<unsigned>(TVigrunEntryKind::Full);
+  WalkStack(stack, modules, ProcessResolver(), walk);
+  QStringList lines;
+  for (const TVigrunStackEntry& e : stack.Entries)
+    if (e.Kind == TVigrunEntryKind::Full)
+      lines << QStringLiteral("%1 %2.%3 (%4)").arg(HexAddress(e.Address), e.Unit, e.Procedure).arg(e.Line);
+  return lines.join(QStringLiteral("\r\n"));
 }
 
 QString ExecutableName() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).section(QLatin1Char('/'), -1); }
@@ -64,7 +88,7 @@ void ReportInternalError(int section, const QString& className, const QString& m
           .arg(QStringLiteral("6.0.21"), QDateTime::currentDateTime().toString(Qt::RFC2822Date), QSysInfo::prettyProductName(),
                QStringLiteral("GCC " __VERSION__), dump.trimmed(), QString::number(section), QString::fromUtf8(t.ClassName), address,
                className)
-          .arg(text, QString());
+          .arg(text, OwnCallStack());
   QFile file(TemporaryFolder() + QLatin1Char('/') + ExecutableName() + QStringLiteral(".log"));
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(ToCp1252(detail));
 }

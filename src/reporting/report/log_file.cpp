@@ -60,8 +60,14 @@ int TLogFile::Find(const QString& item, const QString& value) const {
 }
 
 QString TLogFile::Text() const {
+  qsizetype size = 0;
+  for (const QString& report : reports_) size += report.size() + 6;
   QString text;
-  for (const QString& report : reports_) text += report + QLatin1String(kLogSeparator);
+  text.reserve(size);
+  for (const QString& report : reports_) {
+    text += report;
+    text += QLatin1String(kLogSeparator);
+  }
   return text;
 }
 

@@ -19,19 +19,21 @@ char ByteOf(char16_t c) {
 }  // namespace
 
 QByteArray ToCp1252(const QString& text) {
-  QByteArray bytes;
-  bytes.reserve(text.size());
-  for (QChar c : text) bytes.append(ByteOf(c.unicode()));
+  QByteArray bytes(text.size(), Qt::Uninitialized);
+  const QChar* in = text.constData();
+  char* out = bytes.data();
+  for (qsizetype i = 0; i < text.size(); ++i) out[i] = ByteOf(in[i].unicode());
   return bytes;
 }
 
 QString FromCp1252(const QByteArray& bytes) {
-  QString text;
-  text.reserve(bytes.size());
-  for (char b : bytes) {
-    const auto u = static_cast<unsigned char>(b);
+  QString text(bytes.size(), Qt::Uninitialized);
+  QChar* out = text.data();
+  const char* in = bytes.constData();
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto u = static_cast<unsigned char>(in[i]);
     // An undefined code is kept as the control character of the same number, as Windows does.
-    text.append(QChar(u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] ? kHigh[u - 0x80] : char16_t(u)));
+    out[i] = QChar(u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] ? kHigh[u - 0x80] : char16_t(u));
   }
   return text;
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #ifndef VIGRUNLOG_SOURCE_DIR
 #define VIGRUNLOG_SOURCE_DIR ""
@@ -19,6 +20,8 @@
 namespace {
 
 char* debugInfoPath = nullptr;
+
+constexpr std::size_t kMaxRemembered = 1 << 16;
 
 const Dwfl_Callbacks kProcessCallbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, &debugInfoPath};
 const Dwfl_Callbacks kOfflineCallbacks = {dwfl_build_id_find_elf, dwfl_standard_find_debuginfo, dwfl_offline_section_address,
@@ -53,7 +56,28 @@ struct FunctionScope {
   bool HasEntry = false;
 };
 
-bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out) {
+// The class of each declaration, found once: finding a declaration's parents walks its whole unit.
+using ClassCache = std::unordered_map<const void*, QString>;
+
+QString ClassOf(Dwarf_Die* declaration, ClassCache& cache) {
+  const void* key = declaration->addr;
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  QString className;
+  Dwarf_Die* parents = nullptr;
+  const int depth = dwarf_getscopes_die(declaration, &parents);
+  if (depth > 1) {
+    const int parentTag = dwarf_tag(&parents[1]);
+    if (parentTag == DW_TAG_class_type || parentTag == DW_TAG_structure_type || parentTag == DW_TAG_union_type) {
+      const char* name = dwarf_diename(&parents[1]);
+      className = QString::fromUtf8(name ? name : "");
+    }
+  }
+  std::free(parents);
+  cache.emplace(key, className);
+  return className;
+}
+
+bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out, ClassCache& classes) {
   Dwarf_Die* scopes = nullptr;
   const int count = dwarf_getscopes(cu, address, &scopes);
   bool found = false;
@@ -86,16 +110,7 @@ bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out) {
       out->Entry = entry;
       out->HasEntry = true;
     }
-    Dwarf_Die* parents = nullptr;
-    const int depth = dwarf_getscopes_die(&declaration, &parents);
-    if (depth > 1) {
-      const int parentTag = dwarf_tag(&parents[1]);
-      if (parentTag == DW_TAG_class_type || parentTag == DW_TAG_structure_type || parentTag == DW_TAG_union_type) {
-        const char* className = dwarf_diename(&parents[1]);
-        out->ClassName = QString::fromUtf8(className ? className : "");
-      }
-    }
-    std::free(parents);
+    out->ClassName = ClassOf(&declaration, classes);
     found = !out->Name.isEmpty();
   }
   std::free(scopes);
@@ -115,6 +130,9 @@ struct TAddressResolver::Session {
   std::mutex Lock;
   Dwfl* Handle = nullptr;
   bool Offline = false;
+  ClassCache Classes;
+  // What each address resolved to: the next report of the same code asks for the same addresses.
+  std::unordered_map<std::uintptr_t, TResolvedAddress> Resolved;
 };
 
 TAddressResolver::TAddressResolver(const QString& fileName) : session_(std::make_unique<Session>()) {
@@ -148,10 +166,31 @@ TResolvedAddress TAddressResolver::Resolve(std::uintptr_t address, bool useDebug
   TResolvedAddress r;
   std::lock_guard guard(session_->Lock);
   if (!session_->Handle) return r;
+  if (!useDebug) return ResolveModuleOnly(address);
+  if (auto known = session_->Resolved.find(address); known != session_->Resolved.end()) return Filtered(known->second, keepLibraryFrames);
+  r = ResolveWithDebug(address);
+  if (session_->Resolved.size() < kMaxRemembered) session_->Resolved.emplace(address, r);
+  return Filtered(r, keepLibraryFrames);
+}
+
+TResolvedAddress TAddressResolver::ResolveModuleOnly(std::uintptr_t address) {
+  TResolvedAddress r;
+  if (dwfl_addrmodule(session_->Handle, address)) r.Kind = TVigrunEntryKind::ModuleOnly;
+  return r;
+}
+
+TResolvedAddress TAddressResolver::Filtered(const TResolvedAddress& resolved, bool keepLibraryFrames) {
+  const QString library = QStringLiteral(VIGRUNLOG_SOURCE_DIR);
+  if (keepLibraryFrames || library.isEmpty() || !resolved.SourcePath.startsWith(library)) return resolved;
+  TResolvedAddress hidden;
+  hidden.Kind = TVigrunEntryKind::ModuleOnly;
+  return hidden;
+}
+
+TResolvedAddress TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
+  TResolvedAddress r;
   Dwfl_Module* module = dwfl_addrmodule(session_->Handle, address);
   if (!module) return r;
-  r.Kind = TVigrunEntryKind::ModuleOnly;
-  if (!useDebug) return r;
 
   if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
     int number = 0;
@@ -163,7 +202,7 @@ TResolvedAddress TAddressResolver::Resolve(std::uintptr_t address, bool useDebug
   }
   Dwarf_Addr bias = 0;
   FunctionScope function;
-  if (Dwarf_Die* cu = dwfl_module_addrdie(module, address, &bias); cu && FindFunction(cu, address - bias, &function)) {
+  if (Dwarf_Die* cu = dwfl_module_addrdie(module, address, &bias); cu && FindFunction(cu, address - bias, &function, session_->Classes)) {
     r.Procedure = function.Name;
     r.Class = function.ClassName;
     // The offset counts lines from the line of the procedure's first instruction.
@@ -180,11 +219,6 @@ TResolvedAddress TAddressResolver::Resolve(std::uintptr_t address, bool useDebug
       SplitQualifiedName(WithoutParameters(Demangle(name)), r.Unit, &r.Class, &r.Procedure);
   }
   r.Kind = KindOf(r);
-  const QString library = QStringLiteral(VIGRUNLOG_SOURCE_DIR);
-  if (!keepLibraryFrames && !library.isEmpty() && r.SourcePath.startsWith(library)) {
-    r = {};
-    r.Kind = TVigrunEntryKind::ModuleOnly;
-  }
   return r;
 }
 

@@ -34,6 +34,10 @@ class TAddressResolver {
   void Refresh();
 
  private:
+  TResolvedAddress ResolveModuleOnly(std::uintptr_t address);
+  TResolvedAddress ResolveWithDebug(std::uintptr_t address);
+  static TResolvedAddress Filtered(const TResolvedAddress& resolved, bool keepLibraryFrames);
+
   struct Session;
   std::unique_ptr<Session> session_;
 };

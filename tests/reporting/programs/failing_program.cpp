@@ -228,6 +228,13 @@ int main(int argc, char** argv) {
     };
     std::thread a(SleepingThread, &stop);
     std::thread b(SleepingThread, &stop);
+    // A thread that will not answer the signal that stops it: the report goes on without it.
+    std::thread deaf([] {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::thread([] {
       volatile int* volatile nowhere = nullptr;  // not known to be null: the write stays a write
@@ -236,6 +243,7 @@ int main(int argc, char** argv) {
     stop = true;
     a.join();
     b.join();
+    deaf.join();
     return 0;
   }
   if (mode == "overflow") {

@@ -66,7 +66,7 @@ TEST(StacksInReports, WithoutDebugInformationTheProgramsOwnFramesAreLeftOut) {
   EXPECT_TRUE(stack.contains(QStringLiteral("*Exception Thread: ID=")));
 }
 
-TEST(StacksInReports, AFaultInOneThreadWalksTheSleepingOnesWhichRunOnAfterwards) {
+TEST(StacksInReports, AFaultInOneThreadWalksTheSleepingOnesSkipsOneThatDoesNotAnswerAndAllRunOnAfterwards) {
   FailingProgram program(QStringLiteral("vigrun_silent"));
   const ProgramRun run = program.Run({QStringLiteral("segv-among-threads")});
   ASSERT_TRUE(run.Finished);
@@ -75,7 +75,7 @@ TEST(StacksInReports, AFaultInOneThreadWalksTheSleepingOnesWhichRunOnAfterwards)
   ASSERT_EQ(reports.size(), 1) << run.Errors.toStdString();
   const QString stack = Section(reports[0], QStringLiteral("Call Stack Information:"), QStringLiteral("Modules Information:"));
   EXPECT_EQ(stack.count(QStringLiteral("|*Exception Thread: ID=")), 1) << stack.toStdString();
-  EXPECT_EQ(stack.count(QStringLiteral("|Running Thread: ID=")), 2);
+  EXPECT_EQ(stack.count(QStringLiteral("|Running Thread: ID=")), 2) << "the thread that blocks every signal is left out";
   EXPECT_FALSE(stack.contains(QStringLiteral("[Main]"))) << "the main thread did not fail: it is not walked";
   // Each sleeping thread shows its own sleep.
   for (const QString& part : stack.split(QStringLiteral("|Running Thread: ID=")).mid(1))

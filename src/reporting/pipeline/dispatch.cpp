@@ -18,6 +18,7 @@
 namespace {
 
 thread_local bool failingThread = false;
+std::atomic<bool> failingThreadWaits{false};
 thread_local bool runsPipelineItself = false;
 
 struct HandlingThread {
@@ -115,7 +116,8 @@ bool InFailingThread() { return failingThread || runsPipelineItself; }
 
 void RunInExceptionThread(const std::function<void()>& step) {
   if (State().Finalising) return;
-  if (InFailingThread()) {
+  // Nobody waits to run it (no report is under way): the step runs where it is.
+  if (InFailingThread() || !failingThreadWaits.load()) {
     try {
       step();
     } catch (...) {
@@ -154,7 +156,9 @@ bool DispatchException(TExceptNotifyParams params) {
     HandlingThread h{&params};
     pthread_t thread;
     if (StartLibraryThread(&thread, RunHandlingThread, &h) == 0) {
+      failingThreadWaits = true;
       WaitForHandlingThread(h);
+      failingThreadWaits = false;
       pthread_join(thread, nullptr);
       answer = h.Answer;
     } else {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <cstdio>
 #include <map>
 
@@ -14,12 +15,14 @@
 #include "class_filters.h"
 #include "events.h"
 #include "failures.h"
+#include "must_send.h"
 #include "process_state.h"
 #include "stack_collection.h"
 #include "repeated_crash.h"
 #include "report_values.h"
 #include "terminate_restart.h"
 #include "../dialogs/message_box.h"
+#include "../dialogs/notification.h"
 #include "../options/data_block.h"
 #include "../report/formats.h"
 #include "../report/log_file.h"
@@ -87,13 +90,27 @@ TVigrunVariables VariablesFor(const TExceptNotifyParams& p) {
   return v;
 }
 
-// The dialog of the chosen type; true when it was shown.
-void ShowDialog(int type, const QString& message) {
-  if (type != 1) return;
+bool InGuiThread() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  return app && QThread::currentThread() == app->thread();
+}
+
+// The dialog of the chosen type, in the failing thread. A failing thread that is not the GUI thread
+// gets the message box, shown by the GUI thread without waiting for it (the GUI thread may itself
+// be waiting for this report).
+TVigrunDialogResult ShowDialog(int type, const TVigrunModuleOptions& o, const TVigrunDialogContext& context) {
+  TVigrunDialogResult result;
   bool shown = true;
-  const QString caption = State().Options.Texts[3];
-  RunInExceptionThread([&] { shown = ShowErrorMessageBox(caption, message); });
+  RunInExceptionThread([&] {
+    if (type == 1 || !InGuiThread()) {
+      shown = ShowErrorMessageBox(o.Texts[3], context.Message);
+      result.Shown = shown;
+      return;
+    }
+    result = RunNotification(type, o, context, &RequestTerminate);
+  });
   if (!shown) ReportActionFailure(eeShowError, QStringLiteral("General 'GUI' error."));
+  return result;
 }
 
 void LogStep(const QString& report, const QString& bugId, const TVigrunModuleOptions& o) {
@@ -196,13 +213,27 @@ bool Pipeline(TExceptNotifyParams& p) {
 
     Section(11);
     const QString shown = s.CustomErrorMessage.isEmpty() ? s.LastExceptionMessage : s.CustomErrorMessage;
+    TVigrunDialogResult chosen;
+    chosen.ReproduceText = o.ReproduceText;
     if (dialog > 0) {
       Section(12);
       if (FireActionNotify(atShowingDialog, true)) {
-        if (ConsoleProgram())
+        if (ConsoleProgram()) {
           WriteToStandardOutput(s.BugReport);
-        else
-          ShowDialog(dialog, shown);
+        } else {
+          TVigrunDialogContext context;
+          context.Message = shown;
+          context.Report = s.BugReport;
+          context.CanSend = MustSendReport(o, duplicate, false, true);
+          context.ShowTerminate = o.TerminateButtonAction != TVigrunActionType::None && s.ExceptionCount > o.TerminateButtonAfter;
+          context.TerminateRestarts = o.TerminateButtonAction == TVigrunActionType::Restart;
+          chosen = ShowDialog(dialog, o, context);
+          // The address the user gave goes into the report.
+          if (!chosen.Email.isEmpty()) {
+            options.UserEmail = chosen.Email;
+            report = TLogFile::SetItem(report, QStringLiteral("3.3"), chosen.Email);
+          }
+        }
       }
       Section(14);
       FireActionNotify(atShowedDialog, true);
@@ -211,8 +242,8 @@ bool Pipeline(TExceptNotifyParams& p) {
     }
 
     Section(15);
-    if (!o.ReproduceText.isEmpty() && o.InsertReproduceText)
-      report = InsertSection(report, o.Texts[123], {o.ReproduceText}, true, inserted++, o);
+    if (!chosen.ReproduceText.isEmpty() && o.InsertReproduceText)
+      report = InsertSection(report, o.Texts[123], {chosen.ReproduceText}, true, inserted++, o);
     s.BugReport = report;
     if (o.DeleteLogOnVersionChange && o.WriteLogFile) {
       TLogFile log(LogFilePath(o));

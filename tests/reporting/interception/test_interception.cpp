@@ -125,6 +125,22 @@ TEST(Interception, ASecondFaultWhileTheFirstIsReportedEndsTheProcessAtOnce) {
   EXPECT_LT(run.Milliseconds, 10000);
 }
 
+TEST(Interception, TheClassicDialogsAnswersReachTheReportAndTheUsersSettings) {
+  FailingProgram program(QStringLiteral("vigrun_classic"));
+  const ProgramRun run = program.Run({QStringLiteral("event-handler")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("classic dialog")));
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("3.3")), QStringLiteral("maria@farmacia.example"));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("8.1")), QStringLiteral("Gravei o produto duas vezes"));
+  EXPECT_TRUE(reports[0].contains(QStringLiteral("\r\nRequest:\r\n")));
+  QFile settings(program.Folder() + QStringLiteral("/VigrunLog/vigrun_classic/VigrunLog.ini"));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(settings.readAll().contains("Email=maria@farmacia.example"));
+}
+
 TEST(Interception, AStackOverflowIsReportedFromTheAlternateStack) {
   FailingProgram program(QStringLiteral("vigrun_silent"));
   const ProgramRun run = program.Run({QStringLiteral("overflow")});

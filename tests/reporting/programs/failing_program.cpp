@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -90,8 +93,7 @@ void SayFunction(const char* label, void* function) {
 }
 
 
-// Runs `work` from inside an event handler of a real widget, then ends. The program ends with exit():
-// a request to quit (QEvent::Quit) that arrives while a failure is being reported is dropped.
+// Runs `work` from inside an event handler of a real widget, then ends.
 class FailingWidget : public QWidget {
  public:
   std::function<void()> Work;
@@ -107,6 +109,17 @@ class FailingWidget : public QWidget {
 class BoxAnswerer : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
+    // The classic dialog: what the user was doing, an address to answer to, and "Send".
+    if (auto* dialog = qobject_cast<QDialog*>(object); dialog && event->type() == QEvent::Show &&
+                                                       dialog->objectName() == QLatin1String("VG_MS_DIALOG")) {
+      Say("classic dialog\n");
+      QTimer::singleShot(0, dialog, [dialog] {
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("109"))->setPlainText(QStringLiteral("Gravei o produto duas vezes"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("111"))->setText(QStringLiteral("maria@farmacia.example"));
+        dialog->findChild<QPushButton*>(QStringLiteral("1000"))->click();
+      });
+      return false;
+    }
     auto* box = qobject_cast<QMessageBox*>(object);
     if (!box || event->type() != QEvent::Show) return false;
     std::fprintf(stderr, "box: %s|%s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
@@ -123,8 +136,13 @@ int RunInEventHandler(int argc, char** argv, const std::function<void()>& work) 
   AnswerBoxes(app);
   FailingWidget widget;
   widget.Work = work;
-  QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
-  QTimer::singleShot(0, &app, [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
+  // The event is sent from the running loop and the program ends once it has been handled (and
+  // reported): an end asked for earlier would also end the dialogs of the report.
+  QTimer::singleShot(0, &app, [&widget] {
+    QEvent failing(QEvent::User);
+    QCoreApplication::sendEvent(&widget, &failing);
+    QCoreApplication::exit(0);
+  });
   const int code = app.exec();
   Say("continued\n");
   return code;

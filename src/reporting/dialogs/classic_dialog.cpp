@@ -1,0 +1,155 @@
+// Without a way to send, the dialog only tells: no send button, "&OK" instead of "&Don't Send",
+// no e-mail row.
+#include "classic_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "../pipeline/events.h"
+
+namespace {
+
+constexpr int kWidth = 419;
+
+QLabel* Label(const QString& text, QWidget* parent, const char* name) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+}  // namespace
+
+bool AcceptableEmail(const QString& email) {
+  const QString e = email.trimmed();
+  return e.isEmpty() || (e.contains(QLatin1Char('@')) && e.contains(QLatin1Char('.')));
+}
+
+TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const TVigrunDialogContext& context, const QString& email)
+    : options_(o), context_(context) {
+  setObjectName(QStringLiteral("VG_MS_DIALOG"));
+  setWindowTitle(o.Texts[3]);
+  if (o.StayOnTop) setWindowFlag(Qt::WindowStaysOnTopHint);
+  result_.Send = o.SendChecked;
+  result_.Screenshot = o.ScreenshotChecked;
+
+  auto* layout = new QVBoxLayout(this);
+  auto* title = Label(o.Texts[26], this, "102");
+  title->setAutoFillBackground(true);
+  QPalette white = title->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  title->setPalette(white);
+  title->setMargin(8);
+  layout->addWidget(title);
+
+  auto* message = new QPlainTextEdit(context.Message, this);
+  message->setObjectName(QStringLiteral("103"));
+  message->setReadOnly(true);
+  message->setMaximumHeight(60);
+  layout->addWidget(message);
+
+  terminate_ = new QCheckBox(context.TerminateRestarts ? o.Texts[27] : o.Texts[28], this);
+  terminate_->setObjectName(QStringLiteral("104"));
+  terminate_->setVisible(context.ShowTerminate);
+  layout->addWidget(terminate_);
+
+  auto* request = Label(o.Texts[29], this, "105");
+  QFont bold = request->font();
+  bold.setWeight(QFont::Bold);
+  request->setFont(bold);
+  layout->addWidget(request);
+  layout->addWidget(Label(o.Texts[30], this, "106"));
+  link_ = Label(QStringLiteral("%1 <a href=\"details\">%2</a>").arg(o.Texts[31].toHtmlEscaped(), o.Texts[32].toHtmlEscaped()), this, "107");
+  link_->setTextFormat(Qt::RichText);
+  connect(link_, &QLabel::linkActivated, this, [this] {
+    result_.NextType = 3;
+    if (Finish(false)) accept();
+  });
+  layout->addWidget(link_);
+  layout->addWidget(Label(o.Texts[33], this, "108"));
+  reproduce_ = new QPlainTextEdit(o.ReproduceText, this);
+  reproduce_->setObjectName(QStringLiteral("109"));
+  reproduce_->setMaximumHeight(70);
+  layout->addWidget(reproduce_);
+  auto* emailLabel = Label(o.Texts[34], this, "110");
+  email_ = new QLineEdit(email, this);
+  email_->setObjectName(QStringLiteral("111"));
+  layout->addWidget(emailLabel);
+  layout->addWidget(email_);
+
+  auto* buttons = new QHBoxLayout;
+  custom_ = new QPushButton(o.Texts[21], this);
+  custom_->setObjectName(QStringLiteral("1002"));
+  custom_->setVisible(o.ShowCustomButton);
+  custom_->setAutoDefault(false);
+  buttons->addWidget(custom_);
+  buttons->addStretch();
+  send_ = new QPushButton(o.Texts[35], this);
+  send_->setObjectName(QStringLiteral("1000"));
+  dontSend_ = new QPushButton(o.Texts[36], this);
+  dontSend_->setObjectName(QStringLiteral("1001"));
+  buttons->addWidget(send_);
+  buttons->addWidget(dontSend_);
+  layout->addLayout(buttons);
+
+  if (context.CanSend) {
+    send_->setDefault(true);
+  } else {
+    send_->setVisible(false);
+    send_->setEnabled(false);
+    dontSend_->setText(o.Texts[17]);
+    dontSend_->setDefault(true);
+    emailLabel->setVisible(false);
+    email_->setVisible(false);
+  }
+
+  connect(send_, &QPushButton::clicked, this, [this] {
+    result_.Send = true;
+    if (Finish(false)) accept();
+  });
+  connect(dontSend_, &QPushButton::clicked, this, [this] {
+    result_.Send = result_.Send && !context_.CanSend;
+    if (Finish(false)) accept();
+  });
+  connect(custom_, &QPushButton::clicked, this, [this] {
+    if (FireCustomButtonClick(false) && Finish(false)) accept();
+  });
+
+  setFixedWidth(kWidth);
+  adjustSize();
+  // Centred on the monitor of the active window.
+  QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QGuiApplication::primaryScreen();
+  if (screen) move(screen->availableGeometry().center() - rect().center());
+}
+
+void TVigrunClassicDialog::reject() {
+  result_.Send = false;
+  Finish(true);
+  QDialog::reject();
+}
+
+bool TVigrunClassicDialog::Finish(bool cancelled) {
+  if (!cancelled) {
+    const QString email = email_->text().trimmed();
+    if (!AcceptableEmail(email)) {
+      QMessageBox box(QMessageBox::Warning, options_.Texts[2], options_.Texts[157], QMessageBox::Ok, this);
+      box.exec();
+      return false;
+    }
+    result_.Email = email;
+    result_.ReproduceText = reproduce_->toPlainText().trimmed();
+  }
+  result_.Terminate = !cancelled && (result_.Terminate || (context_.ShowTerminate && terminate_->isChecked()));
+  result_.Shown = true;
+  return true;
+}

@@ -1,0 +1,51 @@
+// The classic error-report dialog: the apology, the message, the question whether to send the
+// report, what the user was doing and the e-mail address to answer to.
+#pragma once
+
+#include <QDialog>
+
+#include "dialog_result.h"
+#include "vigrunlog/TVigrunModuleOptions.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class TVigrunClassicDialog : public QDialog {
+ public:
+  TVigrunClassicDialog(const TVigrunModuleOptions& options, const TVigrunDialogContext& context, const QString& email);
+
+  const TVigrunDialogResult& Result() const { return result_; }
+
+  // The dialog's controls, by the identifiers of its template.
+  QPushButton* SendButton() const { return send_; }
+  QPushButton* DontSendButton() const { return dontSend_; }
+  QPushButton* CustomButton() const { return custom_; }
+  QCheckBox* TerminateBox() const { return terminate_; }
+  QLabel* DetailsLink() const { return link_; }
+  QPlainTextEdit* ReproduceEdit() const { return reproduce_; }
+  QLineEdit* EmailEdit() const { return email_; }
+
+ protected:
+  void reject() override;
+
+ private:
+  // Checks and takes what was typed; false when the e-mail address is refused (the dialog stays).
+  bool Finish(bool cancelled);
+
+  const TVigrunModuleOptions& options_;
+  TVigrunDialogContext context_;
+  TVigrunDialogResult result_;
+  QPushButton* send_;
+  QPushButton* dontSend_;
+  QPushButton* custom_;
+  QCheckBox* terminate_;
+  QLabel* link_;
+  QPlainTextEdit* reproduce_;
+  QLineEdit* email_;
+};
+
+// An e-mail address is empty, or holds "@" and "." somewhere.
+bool AcceptableEmail(const QString& email);

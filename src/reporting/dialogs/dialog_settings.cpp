@@ -1,0 +1,64 @@
+// Read and written as an INI file with Qt's reader; keys and sections as the suite's Windows
+// programs write them.
+#include "dialog_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "../report/variables.h"
+
+namespace {
+
+int Number(QSettings& s, const QString& key, int fallback) {
+  bool ok = false;
+  const int value = s.value(key).toString().toInt(&ok);
+  return ok ? value : fallback;
+}
+
+}  // namespace
+
+TVigrunDialogSettings TVigrunDialogSettings::Load(const QString& path) {
+  TVigrunDialogSettings d;
+  if (!QFileInfo(path).isReadable()) return d;
+  QSettings s(path, QSettings::IniFormat);
+  if (s.status() != QSettings::NoError) return d;
+  d.Width = Number(s, QStringLiteral("Coordinates/Width"), d.Width);
+  d.Height = Number(s, QStringLiteral("Coordinates/Height"), d.Height);
+  bool ok = false;
+  if (const int left = s.value(QStringLiteral("Coordinates/Left")).toString().toInt(&ok); ok) d.Left = left;
+  if (const int top = s.value(QStringLiteral("Coordinates/Top")).toString().toInt(&ok); ok) d.Top = top;
+  d.WindowsState = Number(s, QStringLiteral("Coordinates/WindowsState"), d.WindowsState);
+  for (int i = 0; i < 7; ++i) d.ColMod[i] = Number(s, QStringLiteral("Coordinates/ColMod%1").arg(i), d.ColMod[i]);
+  for (int i = 0; i < 8; ++i) d.ColPro[i] = Number(s, QStringLiteral("Coordinates/ColPro%1").arg(i), d.ColPro[i]);
+  d.Email = s.value(QStringLiteral("User/Email")).toString();
+  return d;
+}
+
+void TVigrunDialogSettings::Save(const QString& path) const {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSettings s(path, QSettings::IniFormat);
+  s.setValue(QStringLiteral("Coordinates/Width"), QString::number(Width));
+  s.setValue(QStringLiteral("Coordinates/Height"), QString::number(Height));
+  if (Left) s.setValue(QStringLiteral("Coordinates/Left"), QString::number(*Left));
+  if (Top) s.setValue(QStringLiteral("Coordinates/Top"), QString::number(*Top));
+  s.setValue(QStringLiteral("Coordinates/WindowsState"), QString::number(WindowsState));
+  for (int i = 0; i < 7; ++i) s.setValue(QStringLiteral("Coordinates/ColMod%1").arg(i), QString::number(ColMod[i]));
+  for (int i = 0; i < 8; ++i) s.setValue(QStringLiteral("Coordinates/ColPro%1").arg(i), QString::number(ColPro[i]));
+  s.setValue(QStringLiteral("User/Email"), Email);
+  s.sync();
+}
+
+QString TVigrunDialogSettings::DefaultPath() {
+  const QString executable = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).completeBaseName();
+  return UserDataFolder() + QStringLiteral("/VigrunLog/") + executable + QStringLiteral("/VigrunLog.ini");
+}
+
+QRect PlaceInWorkArea(const TVigrunDialogSettings& settings, const QRect& workArea) {
+  QRect frame(0, 0, std::min(settings.Width, workArea.width()), std::min(settings.Height, workArea.height()));
+  frame.moveCenter(workArea.center());
+  if (!settings.Left || !settings.Top) return frame;
+  const QRect saved(*settings.Left, *settings.Top, frame.width(), frame.height());
+  return workArea.contains(saved) ? saved : frame;
+}

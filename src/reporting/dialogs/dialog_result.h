@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "vigrunlog/TVigrunStackList.h"
+
 struct TVigrunDialogResult {
   bool Shown = false;  // the dialog could be shown at all
   bool Send = false;
@@ -21,4 +23,11 @@ struct TVigrunDialogContext {
   bool CanSend = false;   // delivery configured and not a repeat of a logged failure
   bool ShowTerminate = false;
   bool TerminateRestarts = false;
+  bool Screenshots = true;  // a screenshot can travel with a sent report
+  // The lists of the report, for the detailed dialog's pages; empty when the report has none.
+  const TVigrunStackList* Stack = nullptr;
+  const TVigrunModulesList* Modules = nullptr;
+  const TVigrunProcessesList* Processes = nullptr;
+  bool DetailedMode = false;  // open the detailed dialog with its pages (the classic dialog's link)
+  bool WillBeKept = false;    // a new failure that will be sent or logged: worth asking how it happened
 };

@@ -1,14 +1,43 @@
-// The detailed dialog is not built yet: its type shows the message box, so that the user always
-// sees the failure.
+// The classic dialog's link opens the detailed one in detailed mode; a refused termination shows the
+// same dialog again.
 #include "notification.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "classic_dialog.h"
+#include "detailed_dialog.h"
 #include "dialog_settings.h"
 #include "message_box.h"
+
+namespace {
+
+// "VG_REQUEST": how to reproduce the failure, asked after the detailed dialog.
+QString AskReproduceText(const TVigrunModuleOptions& o) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("VG_REQUEST"));
+  dialog.setWindowTitle(o.Texts[3]);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(o.Texts[124], &dialog));
+  auto* text = new QPlainTextEdit(o.ReproduceText, &dialog);
+  text->setObjectName(QStringLiteral("101"));
+  layout->addWidget(text);
+  auto* ok = new QPushButton(o.Texts[125], &dialog);
+  ok->setObjectName(QStringLiteral("2"));
+  ok->setDefault(true);
+  layout->addWidget(ok, 0, Qt::AlignHCenter);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  dialog.exec();
+  return text->toPlainText().trimmed();
+}
+
+}  // namespace
 
 TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, const TVigrunDialogContext& context,
                                     bool (*requestTerminate)(TVigrunActionType)) {
@@ -17,6 +46,7 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
   QPointer<QWidget> foreground = QApplication::activeWindow();
   if (type != 1) QApplication::beep();
   TVigrunDialogSettings settings = TVigrunDialogSettings::Load(TVigrunDialogSettings::DefaultPath());
+  bool fromLink = false;  // the classic dialog's link asked for the detailed one
   while (type > 0) {
     if (type == 2) {
       TVigrunClassicDialog dialog(o, context, settings.Email);
@@ -26,6 +56,18 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
         settings.Email = result.Email;
         settings.Save(TVigrunDialogSettings::DefaultPath());
       }
+    } else if (type == 3) {
+      TVigrunDialogContext detailed = context;
+      detailed.DetailedMode = detailed.DetailedMode || fromLink;
+      const QString email = result.Email;
+      const QString reproduce = result.ReproduceText;
+      TVigrunDetailedDialog dialog(o, detailed, settings, TVigrunDialogSettings::DefaultPath());
+      dialog.exec();
+      result = dialog.Result();
+      result.Email = email;
+      result.ReproduceText = reproduce.isEmpty() ? o.ReproduceText : reproduce;
+      if (o.AskReproduceText && context.WillBeKept) result.ReproduceText = AskReproduceText(o);
+      if (result.CopyToClipboard) QApplication::clipboard()->setText(context.Report);
     } else {
       ShowErrorMessageBox(o.Texts[3], context.Message);
       result.Shown = true;
@@ -36,6 +78,7 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
       result.Terminate = false;
       continue;  // the termination was refused: the dialog again
     }
+    fromLink = type == 2 && result.NextType == 3;
     type = result.NextType;
     result.NextType = 0;
   }

@@ -227,6 +227,11 @@ bool Pipeline(TExceptNotifyParams& p) {
           context.CanSend = MustSendReport(o, duplicate, false, true);
           context.ShowTerminate = o.TerminateButtonAction != TVigrunActionType::None && s.ExceptionCount > o.TerminateButtonAfter;
           context.TerminateRestarts = o.TerminateButtonAction == TVigrunActionType::Restart;
+          context.Screenshots = o.AttachScreenshot;
+          context.Stack = &s.Stack;
+          context.Modules = &s.Modules;
+          context.Processes = &data.Processes;
+          context.WillBeKept = !duplicate && (o.WriteLogFile || context.CanSend);
           chosen = ShowDialog(dialog, o, context);
           // The address the user gave goes into the report.
           if (!chosen.Email.isEmpty()) {

@@ -10,11 +10,15 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "dialogs/classic_dialog.h"
+#include "dialogs/detailed_dialog.h"
 #include "dialogs/dialog_settings.h"
 #include "vigrunlog/VigrunLog.h"
 
@@ -155,6 +159,164 @@ TEST(ClassicDialog, ACustomButtonEventThatLeavesItsFlagKeepsTheDialogOpen) {
   VigrunLogHandlers().CustomButtonClick = nullptr;
   EXPECT_EQ(clicks, 2);
   EXPECT_TRUE(r.Shown);
+}
+
+struct DetailedFixture {
+  TVigrunModuleOptions o;
+  TVigrunModuleInfo module{.Handle = 0x400000, .Start = 0x400000, .End = 0x500000, .Path = QStringLiteral("/opt/tessaly/tessaly"), .Version = QStringLiteral("1.2"), .Size = 123456};
+  TVigrunStackList stack;
+  TVigrunModulesList modules;
+  TVigrunProcessesList processes;
+  TVigrunDialogSettings settings;
+  QTemporaryDir dir;
+  QString Path() const { return dir.filePath(QStringLiteral("VigrunLog.ini")); }
+  TVigrunDialogContext Context(bool canSend) {
+    TVigrunDialogContext c;
+    c.Message = QStringLiteral("Estoque negativo.");
+    c.Report = QStringLiteral("VigrunLog 6.0.21\r\n\r\nApplication:\r\n-----\r\n  1.1 Start Date : hoje\r\n\r\n"
+                              "Call Stack Information:\r\n---\r\n\r\nAssembler Information:\r\n---\r\nmov\r\n\r\nRegisters:\r\n---\r\nRAX: 0");
+    c.CanSend = canSend;
+    modules = {module};
+    processes = {{.Id = 42, .Path = QStringLiteral("/usr/bin/tessaly"), .Priority = QStringLiteral("Normal"), .Memory = 2048, .Threads = 4}};
+    stack.Threads = {{.Id = 7, .Main = true, .Failing = true}, {.Id = 9}};
+    stack.Entries = {{.Kind = TVigrunEntryKind::Full, .Module = &modules[0], .Thread = 7, .Address = 0x401000, .Unit = QStringLiteral("a.cpp"), .Procedure = QStringLiteral("Gravar"), .Line = 10},
+                     {.Kind = TVigrunEntryKind::Full, .Module = &modules[0], .Thread = 7, .Address = 0x401100, .Unit = QStringLiteral("a.cpp"), .Procedure = QStringLiteral("Clicar"), .Line = 20},
+                     {.Kind = TVigrunEntryKind::ProcedureOnly, .Module = &modules[0], .Thread = 9, .Address = 0x402000, .Procedure = QStringLiteral("Dormir")}};
+    c.Stack = &stack;
+    c.Modules = &modules;
+    c.Processes = &processes;
+    return c;
+  }
+};
+
+QStringList TabTitles(QTabWidget* tabs) {
+  QStringList titles;
+  for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+  return titles;
+}
+
+TEST(DetailedDialog, TheTabsFollowWhatTheReportHoldsAndTheConfiguredFirstTab) {
+  DetailedFixture f;
+  f.o.FirstTab = 5;
+  TVigrunDetailedDialog all(f.o, f.Context(false), f.settings, f.Path());
+  EXPECT_EQ(TabTitles(all.Tabs()), QStringList({QStringLiteral("General"), QStringLiteral("Call Stack"), QStringLiteral("Modules"),
+                                                QStringLiteral("Processes"), QStringLiteral("Assembler"), QStringLiteral("CPU")}));
+  EXPECT_EQ(all.Tabs()->currentIndex(), 5);
+  f.o.AddModulesAndProcesses = false;
+  f.o.AddAssemblerAndCPU = false;
+  f.o.FirstTab = 2;
+  TVigrunDetailedDialog few(f.o, f.Context(false), f.settings, f.Path());
+  EXPECT_EQ(TabTitles(few.Tabs()), QStringList({QStringLiteral("General"), QStringLiteral("Call Stack")}));
+  EXPECT_EQ(few.Tabs()->currentIndex(), 0);
+}
+
+TEST(DetailedDialog, TheListsShowThreadsWithTheirEntriesAndNumbersAlignedRight) {
+  DetailedFixture f;
+  TVigrunDetailedDialog dialog(f.o, f.Context(false), f.settings, f.Path());
+  auto* stack = dialog.Tabs()->widget(1)->findChild<QTreeWidget*>();
+  ASSERT_TRUE(stack);
+  ASSERT_EQ(stack->topLevelItemCount(), 2);
+  EXPECT_TRUE(stack->topLevelItem(0)->text(0).startsWith(QStringLiteral("*Exception Thread: ID=7")));
+  EXPECT_EQ(stack->topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(stack->topLevelItem(0)->child(1)->text(4), QStringLiteral("Clicar"));
+  EXPECT_EQ(stack->topLevelItem(1)->child(0)->text(4), QStringLiteral("Dormir"));
+  auto* modules = dialog.Tabs()->widget(2)->findChild<QTreeWidget*>();
+  ASSERT_EQ(modules->topLevelItemCount(), 1);
+  EXPECT_EQ(modules->topLevelItem(0)->text(4), QStringLiteral("123456"));
+  EXPECT_TRUE(modules->topLevelItem(0)->textAlignment(4) & Qt::AlignRight);
+  EXPECT_EQ(modules->columnWidth(5), 712);
+  auto* processes = dialog.Tabs()->widget(3)->findChild<QTreeWidget*>();
+  EXPECT_EQ(processes->topLevelItem(0)->text(6), QStringLiteral("4"));
+  EXPECT_TRUE(processes->topLevelItem(0)->textAlignment(6) & Qt::AlignRight);
+}
+
+TEST(DetailedDialog, CheckBoxesFollowWhetherSendingIsPossibleAndTheButtonsAnswer) {
+  DetailedFixture f;
+  f.o.ShowCopyToClipboard = true;
+  {
+    TVigrunDetailedDialog dialog(f.o, f.Context(false), f.settings, f.Path());
+    dialog.show();
+    EXPECT_FALSE(dialog.SendBox()->isVisible());
+    EXPECT_FALSE(dialog.ScreenshotBox()->isVisible());
+    EXPECT_TRUE(dialog.CopyBox()->isVisible());
+    EXPECT_FALSE(dialog.TerminateButton()->isVisible());
+    EXPECT_EQ(dialog.OkButton()->height(), 25);
+    EXPECT_GE(dialog.OkButton()->width(), 75);
+    dialog.CopyBox()->setChecked(true);
+    dialog.OkButton()->click();
+    EXPECT_TRUE(dialog.Result().CopyToClipboard);
+    EXPECT_FALSE(dialog.Result().Terminate);
+  }
+  {
+    TVigrunDialogContext c = f.Context(true);
+    c.ShowTerminate = true;
+    c.TerminateRestarts = true;
+    TVigrunDetailedDialog dialog(f.o, c, f.settings, f.Path());
+    dialog.show();
+    EXPECT_TRUE(dialog.SendBox()->isChecked());
+    EXPECT_TRUE(dialog.ScreenshotBox()->isEnabled());
+    dialog.SendBox()->setChecked(false);
+    EXPECT_FALSE(dialog.ScreenshotBox()->isEnabled());
+    EXPECT_EQ(dialog.TerminateButton()->text(), QStringLiteral("&Restart"));
+    dialog.TerminateButton()->click();
+    EXPECT_TRUE(dialog.Result().Terminate);
+    EXPECT_FALSE(dialog.Result().Send);
+  }
+  {
+    TVigrunDetailedDialog dialog(f.o, f.Context(true), f.settings, f.Path());
+    dialog.show();
+    dialog.CopyBox()->setChecked(true);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.Result().Send);
+    EXPECT_FALSE(dialog.Result().CopyToClipboard);
+  }
+}
+
+TEST(DetailedDialog, DetailsToggleThePagesAndLeavingDetailedModeSavesItsFrameAndColumns) {
+  DetailedFixture f;
+  f.settings.Left = 50000;  // beyond any screen: centred instead
+  f.settings.Top = 20;
+  TVigrunDetailedDialog dialog(f.o, f.Context(false), f.settings, f.Path());
+  dialog.show();
+  EXPECT_FALSE(dialog.Tabs()->isVisible());
+  dialog.DetailsButton()->click();
+  EXPECT_TRUE(dialog.Detailed());
+  EXPECT_TRUE(dialog.Tabs()->isVisible());
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LT(std::abs(dialog.geometry().center().x() - work.center().x()), 2);
+  auto* modules = dialog.Tabs()->widget(2)->findChild<QTreeWidget*>();
+  modules->setColumnWidth(0, 123);
+  dialog.DetailsButton()->click();
+  EXPECT_FALSE(dialog.Tabs()->isVisible());
+  const TVigrunDialogSettings saved = TVigrunDialogSettings::Load(f.Path());
+  EXPECT_EQ(saved.ColMod[0], 123);
+  EXPECT_TRUE(saved.Left.has_value());
+  EXPECT_LT(*saved.Left, work.right());
+}
+
+TEST(DetailedDialog, AutoCloseCountsIdleSecondsAndAnyInputStartsAgain) {
+  DetailedFixture f;
+  f.o.AutoCloseSeconds = 3;
+  TVigrunDetailedDialog dialog(f.o, f.Context(false), f.settings, f.Path());
+  dialog.show();
+  dialog.AutoCloseTick();
+  dialog.AutoCloseTick();
+  QTest::keyClick(dialog.Tabs(), Qt::Key_Right);
+  EXPECT_EQ(dialog.AutoCloseCount(), 0);
+  dialog.AutoCloseTick();
+  dialog.AutoCloseTick();
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.AutoCloseTick();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(dialog.Result().Shown);
+}
+
+TEST(DetailedDialog, ReportSectionsBecomeColouredRichText) {
+  const QString html = ReportSectionHtml(QStringLiteral("VigrunLog 6.0.21\r\n\r\nApplication:\r\n-----\r\n  1.1 Start Date : <hoje>"));
+  EXPECT_TRUE(html.contains(QStringLiteral("<b><span style=\"color:#006464\">VigrunLog 6.0.21</span></b>")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<b><span style=\"color:#282828\">Application:</span></b>")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<span style=\"color:#a00000\"> Start Date : </span>")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<span style=\"color:#0000a0\">&lt;hoje&gt;</span>")));
 }
 
 TEST(DialogSettings, DefaultsWithoutAFileAndWhatWasSavedAfterwards) {

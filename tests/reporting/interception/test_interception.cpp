@@ -141,6 +141,16 @@ TEST(Interception, TheClassicDialogsAnswersReachTheReportAndTheUsersSettings) {
   EXPECT_TRUE(settings.readAll().contains("Email=maria@farmacia.example"));
 }
 
+TEST(Interception, TheDetailedDialogsCopyPutsTheReportOnTheClipboard) {
+  FailingProgram program(QStringLiteral("vigrun_detailed"));
+  const ProgramRun run = program.Run({QStringLiteral("event-handler")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("detailed dialog")));
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("clipboard: VigrunLog 6.0.21"))) << run.Errors.toStdString();
+  EXPECT_EQ(program.Reports().size(), 1);
+}
+
 TEST(Interception, AStackOverflowIsReportedFromTheAlternateStack) {
   FailingProgram program(QStringLiteral("vigrun_silent"));
   const ProgramRun run = program.Run({QStringLiteral("overflow")});

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -120,6 +122,16 @@ class BoxAnswerer : public QObject {
       });
       return false;
     }
+    // The detailed dialog: copy the report to the clipboard and close with OK.
+    if (auto* dialog = qobject_cast<QDialog*>(object); dialog && event->type() == QEvent::Show &&
+                                                       dialog->objectName() == QLatin1String("VG_DIALOG")) {
+      Say("detailed dialog\n");
+      QTimer::singleShot(0, dialog, [dialog] {
+        dialog->findChild<QCheckBox*>(QStringLiteral("5000"))->setChecked(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("102"))->click();
+      });
+      return false;
+    }
     auto* box = qobject_cast<QMessageBox*>(object);
     if (!box || event->type() != QEvent::Show) return false;
     std::fprintf(stderr, "box: %s|%s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
@@ -141,6 +153,8 @@ int RunInEventHandler(int argc, char** argv, const std::function<void()>& work) 
   QTimer::singleShot(0, &app, [&widget] {
     QEvent failing(QEvent::User);
     QCoreApplication::sendEvent(&widget, &failing);
+    const QString copied = QGuiApplication::clipboard()->text();
+    if (!copied.isEmpty()) std::fprintf(stderr, "clipboard: %s\n", qPrintable(copied.section(QStringLiteral("\r\n"), 0, 0)));
     QCoreApplication::exit(0);
   });
   const int code = app.exec();

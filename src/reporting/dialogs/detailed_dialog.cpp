@@ -1,0 +1,340 @@
+// The pages show the report itself: the General, Assembler and CPU pages are its sections as rich
+// text, the lists are built from the same entries the report's tables were.
+#include "detailed_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "../pipeline/events.h"
+#include "../report/report_tables.h"
+
+namespace {
+
+const QColor kColours[] = {QColor(0, 100, 100), QColor(0, 0, 0), QColor(40, 40, 40), QColor(0, 0, 160),
+                           QColor(160, 0, 0),   QColor(80, 80, 80), QColor(0, 100, 0)};
+
+QString Span(const QString& text, int colour, bool bold = false) {
+  const QString escaped = text.toHtmlEscaped();
+  const QString coloured = QStringLiteral("<span style=\"color:%1\">%2</span>").arg(kColours[colour].name(), escaped);
+  return bold ? QStringLiteral("<b>") + coloured + QStringLiteral("</b>") : coloured;
+}
+
+// The part of the report from `start` up to `end` (to its end when `end` is empty).
+QString Part(const QString& report, const QString& start, const QString& end) {
+  const qsizetype from = report.indexOf(start);
+  if (from < 0) return {};
+  const qsizetype to = end.isEmpty() ? -1 : report.indexOf(end, from + start.size());
+  return report.mid(from, to < 0 ? -1 : to - from).trimmed();
+}
+
+QWidget* TextPage(const QString& title, const QString& section, QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* layout = new QVBoxLayout(page);
+  auto* label = new QLabel(title, page);
+  label->setObjectName(QStringLiteral("102"));
+  auto* text = new QTextEdit(page);
+  text->setObjectName(QStringLiteral("103"));
+  text->setReadOnly(true);
+  text->setHtml(ReportSectionHtml(section));
+  layout->addWidget(label);
+  layout->addWidget(text);
+  return page;
+}
+
+QTreeWidget* ListPage(const QString& title, const QStringList& columns, QTabWidget* tabs, QWidget** page) {
+  *page = new QWidget(tabs);
+  auto* layout = new QVBoxLayout(*page);
+  auto* label = new QLabel(title, *page);
+  label->setObjectName(QStringLiteral("102"));
+  auto* list = new QTreeWidget(*page);
+  list->setObjectName(QStringLiteral("103"));
+  list->setHeaderLabels(columns);
+  list->setRootIsDecorated(false);
+  list->setAlternatingRowColors(false);
+  QPalette palette = list->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  list->setPalette(palette);
+  layout->addWidget(label);
+  layout->addWidget(list);
+  return list;
+}
+
+void AlignRight(QTreeWidgetItem* item, std::initializer_list<int> columns) {
+  for (int c : columns) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString ThreadRow(const TVigrunStackThread& t, const TVigrunModuleOptions& o) {
+  QString text = (t.Failing ? QStringLiteral("*") + o.Texts[99] : o.Texts[100]) +
+                 QStringLiteral(": %1=%2; %3=%4").arg(o.Texts[102]).arg(t.Id).arg(o.Texts[103]).arg(t.Priority);
+  if (t.Main) text += QStringLiteral("; [") + o.Texts[98] + QLatin1Char(']');
+  if (!t.Name.isEmpty()) text += QStringLiteral(" (") + t.Name + QLatin1Char(')');
+  return text;
+}
+
+}  // namespace
+
+QString ReportSectionHtml(const QString& text) {
+  QString html = QStringLiteral("<pre style=\"font-family:monospace\">");
+  const QStringList lines = text.split(QStringLiteral("\r\n"));
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    const bool dashes = !line.isEmpty() && line.count(QLatin1Char('-')) == line.size();
+    const bool title = i + 1 < lines.size() && line.endsWith(QLatin1Char(':')) && !line.startsWith(QLatin1Char(' '));
+    if (i == 0) {
+      html += Span(line, 0, true);
+    } else if (dashes) {
+      html += Span(line, 2);
+    } else if (title) {
+      html += Span(line, 2, true);
+    } else if (line.startsWith(QStringLiteral("  ")) && line.indexOf(QStringLiteral(": ")) > 0 && line.at(2).isDigit()) {
+      // "  2.6 Message : text": the number, the label, the value.
+      const qsizetype space = line.indexOf(QLatin1Char(' '), 2);
+      const qsizetype colon = line.indexOf(QStringLiteral(": "));
+      html += QStringLiteral("  ") + Span(line.mid(2, space - 2), 1) + Span(line.mid(space, colon + 2 - space), 4) +
+              Span(line.mid(colon + 2), 3);
+    } else {
+      html += Span(line, 3);
+    }
+    html += QLatin1Char('\n');
+  }
+  return html + QStringLiteral("</pre>");
+}
+
+TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, const TVigrunDialogContext& context,
+                                             TVigrunDialogSettings& settings, const QString& settingsPath)
+    : options_(o), context_(context), settings_(settings), settingsPath_(settingsPath) {
+  setObjectName(QStringLiteral("VG_DIALOG"));
+  setWindowTitle(o.Texts[3]);
+  if (o.StayOnTop) setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (o.OwnLook) {
+    QPalette own = palette();
+    own.setColor(QPalette::Window, QColor(212, 208, 200));
+    setPalette(own);
+    setAutoFillBackground(true);
+  }
+  result_.Send = o.SendChecked && context.CanSend;
+  result_.Screenshot = o.ScreenshotChecked;
+
+  auto* layout = new QVBoxLayout(this);
+  auto* header = new QHBoxLayout;
+  auto* symbol = new QLabel(this);
+  symbol->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+  auto* message = new QLabel(context.Message, this);
+  message->setObjectName(QStringLiteral("101"));
+  message->setWordWrap(true);
+  header->addWidget(symbol);
+  header->addWidget(message, 1);
+  layout->addLayout(header);
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("1000"));
+  const QString report = context.Report;
+  tabs_->addTab(TextPage(o.Texts[6], Part(report, QStringLiteral("VigrunLog"), o.Texts[8] + QLatin1Char(':')), tabs_), o.Texts[5]);
+  QWidget* page = nullptr;
+  QTreeWidget* stack = ListPage(o.Texts[8], {o.Texts[92], o.Texts[93], o.Texts[94], o.Texts[95], o.Texts[96], o.Texts[97]}, tabs_, &page);
+  stack->setRootIsDecorated(true);
+  if (context.Stack) {
+    QTreeWidgetItem* thread = nullptr;
+    std::uint32_t current = 0;
+    for (const TVigrunStackEntry& e : context.Stack->Entries) {
+      if (e.Kind == TVigrunEntryKind::Hidden || e.Kind == TVigrunEntryKind::ModuleOnly) continue;
+      if (!thread || e.Thread != current) {
+        current = e.Thread;
+        const TVigrunStackThread* t = context.Stack->Thread(e.Thread);
+        thread = new QTreeWidgetItem(stack, {t ? ThreadRow(*t, o) : QString::number(e.Thread)});
+        thread->setFirstColumnSpanned(true);
+        thread->setExpanded(true);
+      }
+      auto* row = new QTreeWidgetItem(thread, {HexAddress(e.Address), e.Module ? e.Module->FileName() : QString(), e.Unit, e.Class, e.Procedure,
+                                               e.Line ? QStringLiteral("%1[%2]").arg(e.Line).arg(e.Offset) : QString()});
+      row->setIcon(0, style()->standardIcon(e.Kind == TVigrunEntryKind::Full ? QStyle::SP_FileIcon : QStyle::SP_FileLinkIcon));
+    }
+  }
+  tabs_->addTab(page, o.Texts[7]);
+  if (o.AddModulesAndProcesses) {
+    modules_ = ListPage(o.Texts[10], {o.Texts[126], o.Texts[127], o.Texts[128], o.Texts[129], o.Texts[130], o.Texts[132], o.Texts[131]}, tabs_, &page);
+    if (context.Modules)
+      for (const TVigrunModuleInfo& m : *context.Modules) {
+        auto* row = new QTreeWidgetItem(modules_, {HexAddress(m.Handle), m.FileName(), m.Description, m.Version, QString::number(m.Size), m.Path,
+                                                   m.Modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        AlignRight(row, {3, 4});
+      }
+    for (int c = 0; c < 7; ++c) modules_->setColumnWidth(c, settings.ColMod[c]);
+    tabs_->addTab(page, o.Texts[9]);
+    processes_ = ListPage(o.Texts[12], {o.Texts[133], o.Texts[134], o.Texts[135], o.Texts[136], o.Texts[137], o.Texts[138], o.Texts[139], o.Texts[140]},
+                          tabs_, &page);
+    if (context.Processes)
+      for (const TVigrunProcessInfo& p : *context.Processes) {
+        auto* row = new QTreeWidgetItem(processes_, {QString::number(p.Id), p.FileName(), p.Description, p.Version, QString::number(p.Memory),
+                                                     p.Priority, p.Threads > 0 ? QString::number(p.Threads) : QStringLiteral("??"), p.Path});
+        AlignRight(row, {3, 4, 5, 6});
+      }
+    for (int c = 0; c < 8; ++c) processes_->setColumnWidth(c, settings.ColPro[c]);
+    tabs_->addTab(page, o.Texts[11]);
+  }
+  if (o.AddAssemblerAndCPU) {
+    tabs_->addTab(TextPage(o.Texts[14], Part(report, o.Texts[14] + QLatin1Char(':'), o.Texts[141] + QLatin1Char(':')), tabs_), o.Texts[13]);
+    tabs_->addTab(TextPage(o.Texts[16], Part(report, o.Texts[141] + QLatin1Char(':'), QString()), tabs_), o.Texts[15]);
+  }
+  // The configured first tab, by its title; General when that page is not there.
+  const int configured[] = {5, 7, 9, 11, 13, 15};
+  tabs_->setCurrentIndex(0);
+  if (o.FirstTab >= 0 && o.FirstTab < 6)
+    for (int i = 0; i < tabs_->count(); ++i)
+      if (tabs_->tabText(i) == o.Texts[configured[o.FirstTab]]) tabs_->setCurrentIndex(i);
+  layout->addWidget(tabs_, 1);
+
+  auto* checks = new QHBoxLayout;
+  send_ = new QCheckBox(o.Texts[22], this);
+  send_->setObjectName(QStringLiteral("3000"));
+  send_->setChecked(result_.Send);
+  send_->setVisible(context.CanSend);
+  screenshot_ = new QCheckBox(o.Texts[23], this);
+  screenshot_->setObjectName(QStringLiteral("4000"));
+  screenshot_->setChecked(o.ScreenshotChecked);
+  screenshot_->setVisible(context.CanSend && context.Screenshots);
+  screenshot_->setEnabled(send_->isChecked());
+  connect(send_, &QCheckBox::toggled, screenshot_, &QWidget::setEnabled);
+  copy_ = new QCheckBox(o.Texts[24], this);
+  copy_->setObjectName(QStringLiteral("5000"));
+  copy_->setVisible(o.ShowCopyToClipboard);
+  support_ = new QLabel(QStringLiteral("<a href=\"support\">%1</a>").arg(o.Texts[25].toHtmlEscaped()), this);
+  support_->setVisible(!o.SupportURL.isEmpty());
+  connect(support_, &QLabel::linkActivated, this, [this] {
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    QDesktopServices::openUrl(QUrl(options_.SupportURL));
+  });
+  checks->addWidget(send_);
+  checks->addWidget(screenshot_);
+  checks->addWidget(copy_);
+  checks->addStretch();
+  checks->addWidget(support_);
+  layout->addLayout(checks);
+
+  auto* buttons = new QHBoxLayout;
+  terminate_ = new QPushButton(context.TerminateRestarts ? o.Texts[19] : o.Texts[18], this);
+  terminate_->setObjectName(QStringLiteral("103"));
+  terminate_->setVisible(context.ShowTerminate);
+  custom_ = new QPushButton(o.Texts[21], this);
+  custom_->setObjectName(QStringLiteral("105"));
+  custom_->setVisible(o.ShowCustomButton);
+  ok_ = new QPushButton(o.Texts[17], this);
+  ok_->setObjectName(QStringLiteral("102"));
+  ok_->setDefault(true);
+  details_ = new QPushButton(o.Texts[20], this);
+  details_->setObjectName(QStringLiteral("104"));
+  details_->setVisible(o.ShowDetailsButton);
+  // Buttons are as wide as the widest of their texts and a letter, at least 75, and 25 high.
+  int width = 75;
+  for (int t = 17; t <= 21; ++t)
+    width = std::max(width, fontMetrics().horizontalAdvance(QString(o.Texts[t]).remove(QLatin1Char('&')) + QLatin1Char('W')));
+  for (QPushButton* b : {terminate_, custom_, ok_, details_}) {
+    b->setFixedSize(width, 25);
+    b->setAutoDefault(b == ok_);
+  }
+  buttons->addWidget(terminate_);
+  buttons->addWidget(custom_);
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addStretch();
+  buttons->addWidget(details_);
+  layout->addLayout(buttons);
+
+  connect(ok_, &QPushButton::clicked, this, [this] { Close(false); });
+  connect(terminate_, &QPushButton::clicked, this, [this] {
+    result_.Terminate = true;
+    Close(false);
+  });
+  connect(custom_, &QPushButton::clicked, this, [this] {
+    if (FireCustomButtonClick(false)) Close(false);
+  });
+  connect(details_, &QPushButton::clicked, this, [this] { SetDetailed(!detailed_); });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { idleSeconds_ = 0; });
+
+  autoClose_ = new QTimer(this);
+  autoClose_->setInterval(1000);
+  connect(autoClose_, &QTimer::timeout, this, &TVigrunDetailedDialog::AutoCloseTick);
+  if (o.AutoCloseSeconds > 0) autoClose_->start();
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+
+  SetDetailed(context.DetailedMode || o.StartDetailed);
+}
+
+void TVigrunDetailedDialog::SetDetailed(bool detailed) {
+  if (detailed_ && !detailed) SaveGeometryToSettings();
+  detailed_ = detailed;
+  tabs_->setVisible(detailed);
+  if (!detailed) {
+    setWindowState(Qt::WindowNoState);
+    adjustSize();
+    return;
+  }
+  QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QGuiApplication::primaryScreen();
+  const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  setGeometry(PlaceInWorkArea(settings_, work));
+  if (settings_.WindowsState == 3) setWindowState(Qt::WindowMaximized);
+}
+
+void TVigrunDetailedDialog::SaveGeometryToSettings() {
+  settings_.Width = width();
+  settings_.Height = height();
+  settings_.Left = x();
+  settings_.Top = y();
+  settings_.WindowsState = isMaximized() ? 3 : isMinimized() ? 6 : 1;
+  if (modules_)
+    for (int c = 0; c < 7; ++c) settings_.ColMod[c] = modules_->columnWidth(c);
+  if (processes_)
+    for (int c = 0; c < 8; ++c) settings_.ColPro[c] = processes_->columnWidth(c);
+  settings_.Save(settingsPath_);
+}
+
+void TVigrunDetailedDialog::AutoCloseTick() {
+  if (options_.AutoCloseSeconds <= 0) return;
+  if (++idleSeconds_ >= options_.AutoCloseSeconds) reject();
+}
+
+bool TVigrunDetailedDialog::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: case QEvent::KeyPress: case QEvent::Shortcut:
+      idleSeconds_ = 0;
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TVigrunDetailedDialog::reject() {
+  result_.Send = false;
+  result_.CopyToClipboard = false;
+  result_.Shown = true;
+  if (detailed_) SaveGeometryToSettings();
+  QDialog::reject();
+}
+
+void TVigrunDetailedDialog::Close(bool cancelled) {
+  if (!cancelled) {
+    if (context_.CanSend) result_.Send = send_->isChecked();
+    result_.Screenshot = screenshot_->isChecked();
+    result_.CopyToClipboard = copy_->isChecked();
+  }
+  result_.Shown = true;
+  if (detailed_) SaveGeometryToSettings();
+  accept();
+}

@@ -1,0 +1,65 @@
+// The detailed dialog: the failure's message over its buttons and check boxes, and in detailed mode
+// the report's pages (General, Call Stack, Modules, Processes, Assembler, CPU).
+#pragma once
+
+#include <QDialog>
+
+#include "dialog_result.h"
+#include "dialog_settings.h"
+#include "vigrunlog/TVigrunModuleOptions.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+
+class TVigrunDetailedDialog : public QDialog {
+ public:
+  TVigrunDetailedDialog(const TVigrunModuleOptions& options, const TVigrunDialogContext& context, TVigrunDialogSettings& settings,
+                        const QString& settingsPath);
+
+  const TVigrunDialogResult& Result() const { return result_; }
+  bool Detailed() const { return detailed_; }
+  void SetDetailed(bool detailed);
+
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* TerminateButton() const { return terminate_; }
+  QPushButton* CustomButton() const { return custom_; }
+  QPushButton* DetailsButton() const { return details_; }
+  QCheckBox* SendBox() const { return send_; }
+  QCheckBox* ScreenshotBox() const { return screenshot_; }
+  QCheckBox* CopyBox() const { return copy_; }
+  QTabWidget* Tabs() const { return tabs_; }
+  QLabel* SupportLink() const { return support_; }
+  // One second of the auto-close count (the timer calls it every second).
+  void AutoCloseTick();
+  int AutoCloseCount() const { return idleSeconds_; }
+
+ protected:
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Close(bool cancelled);
+  void SaveGeometryToSettings();
+
+  const TVigrunModuleOptions& options_;
+  TVigrunDialogContext context_;
+  TVigrunDialogSettings& settings_;
+  QString settingsPath_;
+  TVigrunDialogResult result_;
+  bool detailed_ = false;
+  int idleSeconds_ = 0;
+  QPushButton *ok_, *terminate_, *custom_, *details_;
+  QCheckBox *send_, *screenshot_, *copy_;
+  QTabWidget* tabs_;
+  QLabel* support_;
+  QTreeWidget* modules_ = nullptr;
+  QTreeWidget* processes_ = nullptr;
+  QTimer* autoClose_;
+};
+
+// A report section as the rich text of the General, Assembler and CPU pages.
+QString ReportSectionHtml(const QString& text);

@@ -3,6 +3,7 @@
 #include "report_pipeline.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "repeated_crash.h"
 #include "report_values.h"
 #include "terminate_restart.h"
+#include "../dialogs/dialog_helper.h"
 #include "../dialogs/message_box.h"
 #include "../dialogs/notification.h"
 #include "../options/data_block.h"
@@ -165,8 +167,9 @@ bool Pipeline(TExceptNotifyParams& p) {
   const TCollectedStacks collected = CollectStacks(p, o, threads, s.Modules, s.Stack);
   const TModuleNames main = MainModule();
   const TModuleNames failing = ModuleAt(p.Address);
-  // After a fatal signal the program's own GUI cannot be trusted to show anything.
-  const int dialog = p.Kind == TEntryKind::FatalSignal ? 0 : decision.DialogType;
+  const int dialog = decision.DialogType;
+  // After a fatal signal the program's own GUI cannot be trusted: the dialog helper shows the dialog.
+  const bool helperDialog = p.Kind == TEntryKind::FatalSignal;
   const QString bugId = BugIdentifier(main.FileName(), main.Version, failing.FileName(), failing.Version,
                                       p.Exception.Valid ? p.Exception.ClassName : QString(), s.Stack,
                                       static_cast<std::uint32_t>(p.ThreadId));
@@ -198,7 +201,7 @@ bool Pipeline(TExceptNotifyParams& p) {
   const bool duplicate = o.DetectDuplicates && o.WriteLogFile && IsDuplicate(bugId, o);
 
   // A dialog is about to cover the screen: a minimised window comes back first.
-  if (dialog > 0 && !ConsoleProgram()) RunInExceptionThread(RestoreMinimisedWindows);
+  if (dialog > 0 && !ConsoleProgram() && !helperDialog) RunInExceptionThread(RestoreMinimisedWindows);
   Section(8);
   if (FireExceptionNotify(p.HandledByApplication, true)) {
     NoteCrashTime(s.RepeatCrashTimes, now, o);
@@ -232,7 +235,14 @@ bool Pipeline(TExceptNotifyParams& p) {
           context.Modules = &s.Modules;
           context.Processes = &data.Processes;
           context.WillBeKept = !duplicate && (o.WriteLogFile || context.CanSend);
-          chosen = ShowDialog(dialog, o, context);
+          if (helperDialog) {
+            // The user takes the time they need: the report's time-out waits meanwhile.
+            const unsigned left = ::alarm(0);
+            chosen = RunDialogHelper(dialog, o, context);
+            if (left) ::alarm(left);
+          } else {
+            chosen = ShowDialog(dialog, o, context);
+          }
           // The address the user gave goes into the report.
           if (!chosen.Email.isEmpty()) {
             options.UserEmail = chosen.Email;

@@ -16,10 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <thread>
 
 #include "dialogs/classic_dialog.h"
 #include "dialogs/detailed_dialog.h"
 #include "dialogs/dialog_settings.h"
+#include "dialogs/send_progress.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {
@@ -317,6 +321,47 @@ TEST(DetailedDialog, ReportSectionsBecomeColouredRichText) {
   EXPECT_TRUE(html.contains(QStringLiteral("<b><span style=\"color:#282828\">Application:</span></b>")));
   EXPECT_TRUE(html.contains(QStringLiteral("<span style=\"color:#a00000\"> Start Date : </span>")));
   EXPECT_TRUE(html.contains(QStringLiteral("<span style=\"color:#0000a0\">&lt;hoje&gt;</span>")));
+}
+
+TEST(SendProgress, ASenderInAnotherThreadWalksTheStatusesWhileTheGuiThreadShowsThem) {
+  TVigrunModuleOptions o;
+  QStringList seen;
+  QList<int> bars;
+  auto readBack = [&] {
+    // Asked of the GUI thread after everything the sender posted before it.
+    QMetaObject::invokeMethod(qApp, [&] {
+      QDialog* dialog = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("VG_SERVER") && w->isVisible()) dialog = qobject_cast<QDialog*>(w);
+      if (!dialog) return;
+      seen << dialog->findChild<QLabel*>(QStringLiteral("100"))->text();
+      bars << dialog->findChild<QProgressBar*>(QStringLiteral("101"))->value();
+    }, Qt::BlockingQueuedConnection);
+  };
+  TVigrunSendProgress progress(o);
+  std::thread sender([&] {
+    progress.Open();
+    for (int status = 112; status <= 122; ++status) {
+      progress.SetStatus(status);
+      progress.SetProgress(status - 111, 11);
+      readBack();
+    }
+    progress.Close();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (seen.size() < 11 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  sender.join();
+  QCoreApplication::processEvents();
+  QStringList expected;
+  for (int status = 112; status <= 122; ++status) expected << o.Texts[status];
+  EXPECT_EQ(seen, expected);
+  ASSERT_EQ(bars.size(), 11);
+  EXPECT_EQ(bars.first(), 9);
+  EXPECT_EQ(bars.last(), 100);
+  EXPECT_FALSE(progress.IsOpen());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->objectName() == QLatin1String("VG_SERVER") && w->isVisible());
 }
 
 TEST(DialogSettings, DefaultsWithoutAFileAndWhatWasSavedAfterwards) {

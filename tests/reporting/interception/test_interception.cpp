@@ -117,6 +117,23 @@ TEST(Interception, FatalSignalsLeaveTheirReportAndEndTheProcessWith128PlusTheSig
   }
 }
 
+TEST(Interception, AfterAFatalSignalTheDialogHelperShowsTheFailureAndThenTheProcessEnds) {
+  FailingProgram program(QStringLiteral("vigrun_basic"));
+  program.Environment().insert(QStringLiteral("VIGRUNLOG_DIALOG_HELPER"), QStringLiteral(VIGRUN_DIALOG_HELPER));
+  program.Environment().insert(QStringLiteral("VIGRUNLOG_UNATTENDED"), QStringLiteral("1"));
+  const ProgramRun run = program.Run({QStringLiteral("segv-in-window")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 128 + 11);
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("helper shows: Error occurred|Access violation at address "))) << run.Errors.toStdString();
+  EXPECT_EQ(program.Reports().size(), 1);
+  // Without the helper the report is still written, without a dialog.
+  FailingProgram alone(QStringLiteral("vigrun_basic"));
+  alone.Environment().insert(QStringLiteral("VIGRUNLOG_DIALOG_HELPER"), QStringLiteral("/nonexistent/vigrun_dialog"));
+  const ProgramRun without = alone.Run({QStringLiteral("segv-in-window")});
+  EXPECT_EQ(without.ExitCode, 128 + 11);
+  EXPECT_EQ(alone.Reports().size(), 1);
+}
+
 TEST(Interception, ASecondFaultWhileTheFirstIsReportedEndsTheProcessAtOnce) {
   FailingProgram program(QStringLiteral("vigrun_silent"));
   const ProgramRun run = program.Run({QStringLiteral("segv-in-event")}, 20000);

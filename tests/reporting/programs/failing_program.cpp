@@ -297,6 +297,12 @@ int main(int argc, char** argv) {
     QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
     return app.exec();
   }
+  if (mode == "segv-in-window") {
+    return RunInEventHandler(argc, argv, [] {
+      volatile int* volatile nowhere = nullptr;
+      *nowhere = 0x77;
+    });
+  }
   if (mode == "segv") {
     volatile int* volatile nowhere = nullptr;  // not known to be null: the write stays a write
     std::fprintf(stderr, "null-write-line %d\n", __LINE__ + 1);

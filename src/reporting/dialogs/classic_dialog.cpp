@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "dialog_behaviour.h"
 #include "../pipeline/events.h"
 
 namespace {
@@ -39,7 +40,13 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
     : options_(o), context_(context) {
   setObjectName(QStringLiteral("VG_MS_DIALOG"));
   setWindowTitle(o.Texts[3]);
-  if (o.StayOnTop) setWindowFlag(Qt::WindowStaysOnTopHint);
+  const TDialogFonts fonts = DialogFonts();
+  setFont(fonts.Normal);
+  if (o.StayOnTop) {
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    new TStayInFront(this);
+  }
+  painted_ = new TPaintedCheck(this);
   result_.Send = o.SendChecked;
   result_.Screenshot = o.ScreenshotChecked;
 
@@ -50,6 +57,7 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   white.setColor(QPalette::Window, Qt::white);
   title->setPalette(white);
   title->setMargin(8);
+  title->setFont(fonts.Title);
   layout->addWidget(title);
 
   auto* message = new QPlainTextEdit(context.Message, this);
@@ -131,6 +139,8 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QGuiApplication::primaryScreen();
   if (screen) move(screen->availableGeometry().center() - rect().center());
 }
+
+bool TVigrunClassicDialog::NeverPainted() const { return painted_->GaveUp(); }
 
 void TVigrunClassicDialog::reject() {
   result_.Send = false;

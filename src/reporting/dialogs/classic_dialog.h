@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TPaintedCheck;
 
 class TVigrunClassicDialog : public QDialog {
  public:
@@ -27,6 +28,8 @@ class TVigrunClassicDialog : public QDialog {
   QLabel* DetailsLink() const { return link_; }
   QPlainTextEdit* ReproduceEdit() const { return reproduce_; }
   QLineEdit* EmailEdit() const { return email_; }
+  // True when the dialog was never painted and closed itself.
+  bool NeverPainted() const;
 
  protected:
   void reject() override;
@@ -45,6 +48,7 @@ class TVigrunClassicDialog : public QDialog {
   QLabel* link_;
   QPlainTextEdit* reproduce_;
   QLineEdit* email_;
+  TPaintedCheck* painted_;
 };
 
 // An e-mail address is empty, or holds "@" and "." somewhere.

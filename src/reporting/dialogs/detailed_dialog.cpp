@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "dialog_behaviour.h"
 #include "../pipeline/events.h"
 #include "../report/report_tables.h"
 
@@ -40,7 +41,7 @@ QString Part(const QString& report, const QString& start, const QString& end) {
   return report.mid(from, to < 0 ? -1 : to - from).trimmed();
 }
 
-QWidget* TextPage(const QString& title, const QString& section, QWidget* parent) {
+QWidget* TextPage(const QString& title, const QString& section, QWidget* parent, const TDialogFonts& fonts) {
   auto* page = new QWidget(parent);
   auto* layout = new QVBoxLayout(page);
   auto* label = new QLabel(title, page);
@@ -48,6 +49,8 @@ QWidget* TextPage(const QString& title, const QString& section, QWidget* parent)
   auto* text = new QTextEdit(page);
   text->setObjectName(QStringLiteral("103"));
   text->setReadOnly(true);
+  text->setFont(fonts.Fixed);
+  label->setFont(fonts.Title);
   text->setHtml(ReportSectionHtml(section));
   layout->addWidget(label);
   layout->addWidget(text);
@@ -119,7 +122,13 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
     : options_(o), context_(context), settings_(settings), settingsPath_(settingsPath) {
   setObjectName(QStringLiteral("VG_DIALOG"));
   setWindowTitle(o.Texts[3]);
-  if (o.StayOnTop) setWindowFlag(Qt::WindowStaysOnTopHint);
+  const TDialogFonts fonts = DialogFonts();
+  setFont(fonts.Normal);
+  if (o.StayOnTop) {
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    inFront_ = new TStayInFront(this);
+  }
+  painted_ = new TPaintedCheck(this);
   if (o.OwnLook) {
     QPalette own = palette();
     own.setColor(QPalette::Window, QColor(212, 208, 200));
@@ -143,7 +152,7 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("1000"));
   const QString report = context.Report;
-  tabs_->addTab(TextPage(o.Texts[6], Part(report, QStringLiteral("VigrunLog"), o.Texts[8] + QLatin1Char(':')), tabs_), o.Texts[5]);
+  tabs_->addTab(TextPage(o.Texts[6], Part(report, QStringLiteral("VigrunLog"), o.Texts[8] + QLatin1Char(':')), tabs_, fonts), o.Texts[5]);
   QWidget* page = nullptr;
   QTreeWidget* stack = ListPage(o.Texts[8], {o.Texts[92], o.Texts[93], o.Texts[94], o.Texts[95], o.Texts[96], o.Texts[97]}, tabs_, &page);
   stack->setRootIsDecorated(true);
@@ -187,8 +196,8 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
     tabs_->addTab(page, o.Texts[11]);
   }
   if (o.AddAssemblerAndCPU) {
-    tabs_->addTab(TextPage(o.Texts[14], Part(report, o.Texts[14] + QLatin1Char(':'), o.Texts[141] + QLatin1Char(':')), tabs_), o.Texts[13]);
-    tabs_->addTab(TextPage(o.Texts[16], Part(report, o.Texts[141] + QLatin1Char(':'), QString()), tabs_), o.Texts[15]);
+    tabs_->addTab(TextPage(o.Texts[14], Part(report, o.Texts[14] + QLatin1Char(':'), o.Texts[141] + QLatin1Char(':')), tabs_, fonts), o.Texts[13]);
+    tabs_->addTab(TextPage(o.Texts[16], Part(report, o.Texts[141] + QLatin1Char(':'), QString()), tabs_, fonts), o.Texts[15]);
   }
   // The configured first tab, by its title; General when that page is not there.
   const int configured[] = {5, 7, 9, 11, 13, 15};
@@ -215,6 +224,7 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   support_ = new QLabel(QStringLiteral("<a href=\"support\">%1</a>").arg(o.Texts[25].toHtmlEscaped()), this);
   support_->setVisible(!o.SupportURL.isEmpty());
   connect(support_, &QLabel::linkActivated, this, [this] {
+    if (inFront_) inFront_->Drop();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     show();
     QDesktopServices::openUrl(QUrl(options_.SupportURL));
@@ -303,6 +313,8 @@ void TVigrunDetailedDialog::SaveGeometryToSettings() {
     for (int c = 0; c < 8; ++c) settings_.ColPro[c] = processes_->columnWidth(c);
   settings_.Save(settingsPath_);
 }
+
+bool TVigrunDetailedDialog::NeverPainted() const { return painted_->GaveUp(); }
 
 void TVigrunDetailedDialog::AutoCloseTick() {
   if (options_.AutoCloseSeconds <= 0) return;

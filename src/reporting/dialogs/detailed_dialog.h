@@ -14,6 +14,8 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class TPaintedCheck;
+class TStayInFront;
 
 class TVigrunDetailedDialog : public QDialog {
  public:
@@ -36,6 +38,8 @@ class TVigrunDetailedDialog : public QDialog {
   // One second of the auto-close count (the timer calls it every second).
   void AutoCloseTick();
   int AutoCloseCount() const { return idleSeconds_; }
+  // True when the dialog was never painted and closed itself.
+  bool NeverPainted() const;
 
  protected:
   void reject() override;
@@ -59,6 +63,8 @@ class TVigrunDetailedDialog : public QDialog {
   QTreeWidget* modules_ = nullptr;
   QTreeWidget* processes_ = nullptr;
   QTimer* autoClose_;
+  TPaintedCheck* painted_;
+  TStayInFront* inFront_ = nullptr;
 };
 
 // A report section as the rich text of the General, Assembler and CPU pages.

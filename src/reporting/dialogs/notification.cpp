@@ -15,6 +15,7 @@
 #include "detailed_dialog.h"
 #include "dialog_settings.h"
 #include "message_box.h"
+#include "../pipeline/failures.h"
 
 namespace {
 
@@ -37,6 +38,14 @@ QString AskReproduceText(const TVigrunModuleOptions& o) {
   return text->toPlainText().trimmed();
 }
 
+// A dialog that could not be shown: the message box instead, and no other dialog for this failure.
+TVigrunDialogResult NotPainted(const TVigrunModuleOptions& o, const TVigrunDialogContext& context) {
+  ReportActionFailure(eeShowError, QStringLiteral("Cannot show the DialogBox window."));
+  TVigrunDialogResult result;
+  result.Shown = ShowErrorMessageBox(o.Texts[3], context.Message);
+  return result;
+}
+
 }  // namespace
 
 TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, const TVigrunDialogContext& context,
@@ -52,6 +61,7 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
       TVigrunClassicDialog dialog(o, context, settings.Email);
       dialog.exec();
       result = dialog.Result();
+      if (dialog.NeverPainted()) return NotPainted(o, context);
       if (!result.Email.isEmpty() && result.Email != settings.Email) {
         settings.Email = result.Email;
         settings.Save(TVigrunDialogSettings::DefaultPath());
@@ -64,6 +74,7 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
       TVigrunDetailedDialog dialog(o, detailed, settings, TVigrunDialogSettings::DefaultPath());
       dialog.exec();
       result = dialog.Result();
+      if (dialog.NeverPainted()) return NotPainted(o, context);
       result.Email = email;
       result.ReproduceText = reproduce.isEmpty() ? o.ReproduceText : reproduce;
       if (o.AskReproduceText && context.WillBeKept) result.ReproduceText = AskReproduceText(o);

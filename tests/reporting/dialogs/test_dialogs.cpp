@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 
 #include "dialogs/classic_dialog.h"
 #include "dialogs/detailed_dialog.h"
+#include "dialogs/dialog_behaviour.h"
 #include "dialogs/dialog_settings.h"
 #include "dialogs/send_progress.h"
 #include "vigrunlog/VigrunLog.h"
@@ -362,6 +364,63 @@ TEST(SendProgress, ASenderInAnotherThreadWalksTheStatusesWhileTheGuiThreadShowsT
   EXPECT_FALSE(progress.IsOpen());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->objectName() == QLatin1String("VG_SERVER") && w->isVisible());
+}
+
+TEST(DialogBehaviour, FontsFollowTheLocalesScriptAndFixedTextIsFixedPitch) {
+  const TDialogFonts western = DialogFonts(QLocale(QStringLiteral("pt_BR")));
+  EXPECT_EQ(western.Normal.family(), QStringLiteral("Tahoma"));
+  EXPECT_EQ(western.Normal.pointSize(), 8);
+  EXPECT_EQ(western.Title.family(), QStringLiteral("Verdana"));
+  EXPECT_EQ(western.Title.weight(), QFont::Bold);
+  EXPECT_EQ(western.Fixed.family(), QStringLiteral("Lucida Console"));
+  EXPECT_TRUE(QFontInfo(western.Fixed).fixedPitch()) << "fontconfig's substitute is a fixed-pitch font";
+  const TDialogFonts cyrillic = DialogFonts(QLocale(QStringLiteral("ru_RU")));
+  EXPECT_EQ(cyrillic.Normal.family(), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(cyrillic.Normal.pointSize(), 10);
+  EXPECT_EQ(cyrillic.Fixed.family(), QStringLiteral("Courier New"));
+}
+
+TEST(DialogBehaviour, ADialogThatStaysInFrontComesBackWhenAnotherWindowOfTheProgramIsActivated) {
+  auto settle = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  QDialog dialog;
+  TStayInFront inFront(&dialog);
+  dialog.show();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), &other) << "the platform activates windows";
+  inFront.Check();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), &dialog);
+  inFront.Drop();
+  other.activateWindow();
+  settle();
+  inFront.Check();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), &other) << "dropped: the dialog stays behind";
+}
+
+TEST(DialogBehaviour, ADialogNeverPaintedClosesItselfAsNotShown) {
+  QDialog dialog;
+  TPaintedCheck check(&dialog, 0);
+  QTimer::singleShot(0, &dialog, [&] { check.Check(); });
+  // Never shown, never painted: the check gives up and closes it.
+  dialog.setAttribute(Qt::WA_DontShowOnScreen);
+  dialog.exec();
+  EXPECT_TRUE(check.GaveUp());
+  EXPECT_FALSE(check.Painted());
+  QDialog shown;
+  TPaintedCheck painted(&shown, 60000);
+  shown.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (!painted.Painted() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(painted.Painted());
+  painted.Check();
+  EXPECT_FALSE(painted.GaveUp());
 }
 
 TEST(DialogSettings, DefaultsWithoutAFileAndWhatWasSavedAfterwards) {

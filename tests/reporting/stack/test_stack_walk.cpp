@@ -2,7 +2,12 @@
 // system's files and the network values.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/mman.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -155,6 +160,42 @@ TEST(Resolver, AnAddressOfThisTestResolvesToItsFileAndFunctionAndTheLibraryKeeps
   EXPECT_EQ(kept.Procedure, QStringLiteral("ReadMemory"));
   EXPECT_EQ(ProcessResolver().Resolve(address, false).Kind, TVigrunEntryKind::ModuleOnly);
   EXPECT_EQ(ProcessResolver().Resolve(0x10).Kind, TVigrunEntryKind::Hidden);
+}
+
+// A copy of the test module whose debug information is overwritten with garbage half-way.
+QString ModuleWithDamagedDwarf(const QString& folder) {
+  const QString original = QStringLiteral(VIGRUN_PROGRAMS "/libvigrun_module.so");
+  const QString damaged = folder + QStringLiteral("/libdamaged.so");
+  QFile::copy(original, damaged);
+  QProcess objdump;
+  objdump.start(QStringLiteral("objdump"), {QStringLiteral("-h"), damaged});
+  objdump.waitForFinished(30000);
+  for (const QByteArray& line : objdump.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() < 6 || (f[1] != ".debug_info" && f[1] != ".debug_line")) continue;
+    const qint64 size = f[2].toLongLong(nullptr, 16);
+    const qint64 offset = f[5].toLongLong(nullptr, 16);
+    QFile file(damaged);
+    file.open(QIODevice::ReadWrite);
+    file.seek(offset + size / 4);
+    file.write(QByteArray(static_cast<int>(size / 2), '\xff'));
+  }
+  return damaged;
+}
+
+TEST(Resolver, AModuleWithDamagedDebugInformationStillGivesAnAnswerWithoutFaulting) {
+  QTemporaryDir dir;
+  const QString damaged = ModuleWithDamagedDwarf(dir.path());
+  void* handle = dlopen(QFile::encodeName(damaged).constData(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(handle) << dlerror();
+  void* function = dlsym(handle, "FailInModule");
+  ASSERT_TRUE(function);
+  ProcessResolver().Refresh();
+  const TResolvedAddress r = ProcessResolver().Resolve(reinterpret_cast<std::uintptr_t>(function) + 4);
+  EXPECT_NE(r.Kind, TVigrunEntryKind::Hidden) << "the module is known whatever its debug information says";
+  TResolvedAddress offline = TAddressResolver(damaged).Resolve(0x1000);
+  (void)offline;
+  dlclose(handle);
 }
 
 TEST(Modules, TheListHoldsTheTestSortedWithSizesAndTheVersionOfItsFileName) {

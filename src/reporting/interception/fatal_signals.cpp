@@ -14,6 +14,7 @@
 
 #include "../pipeline/dispatch.h"
 #include "../pipeline/process_state.h"
+#include "../stack/cpu_context.h"
 #include "vigrunlog/VigrunExceptions.h"
 
 namespace {
@@ -53,13 +54,6 @@ std::exception_ptr ExceptionFor(int signal, const siginfo_t* info, void* pc) {
   }
 }
 
-void SaveContext(const ucontext_t* uc, TVigrunCpuState& cpu) {
-  const greg_t* g = uc->uc_mcontext.gregs;
-  const int order[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_R8,
-                       REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15, REG_RIP, REG_EFL};
-  for (int i = 0; i < 18; ++i) cpu.Registers[i] = static_cast<std::uint64_t>(g[order[i]]);
-  cpu.Valid = true;
-}
 
 void FatalSignal(int signal, siginfo_t* info, void* context) {
   int expected = 0;
@@ -75,7 +69,7 @@ void FatalSignal(int signal, siginfo_t* info, void* context) {
   p.Exception = DescribeException(ExceptionFor(signal, info, pc));
   p.Address = pc;
   p.Kind = TEntryKind::FatalSignal;
-  SaveContext(uc, p.Context);
+  CopyRegisters(uc, p.Context);
   p.StackPosition = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
   std::uintptr_t low = 0;
   CurrentStackBounds(&low, &p.StackTop);

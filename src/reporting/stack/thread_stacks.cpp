@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "cpu_context.h"
 #include "memory_reader.h"
 #include "stack_walk.h"
 
@@ -45,11 +46,7 @@ void SuspendHandler(int, siginfo_t*, void* context) {
   int expected = Requested;
   if (!h.Stage.compare_exchange_strong(expected, Answered)) return;
   const int savedErrno = errno;
-  const greg_t* g = static_cast<const ucontext_t*>(context)->uc_mcontext.gregs;
-  const int order[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_R8,
-                       REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15, REG_RIP, REG_EFL};
-  for (int i = 0; i < 18; ++i) h.Context.Registers[i] = static_cast<std::uint64_t>(g[order[i]]);
-  h.Context.Valid = true;
+  CopyRegisters(static_cast<const ucontext_t*>(context), h.Context);
   sem_post(&h.Ready);
   while (sem_wait(&h.Release) != 0 && errno == EINTR) {
   }

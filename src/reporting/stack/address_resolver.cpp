@@ -85,7 +85,8 @@ bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out, ClassCa
     const int tag = dwarf_tag(&scopes[i]);
     if (tag != DW_TAG_subprogram && tag != DW_TAG_inlined_subroutine) continue;
     Dwarf_Die* function = &scopes[i];
-    // The declaration carries the name and sits in the class: follow the specification / origin.
+    // The declaration carries the name and sits in the class: follow DW_AT_abstract_origin and
+    // DW_AT_specification to it.
     Dwarf_Die declaration = *function;
     Dwarf_Attribute attribute;
     for (int hop = 0; hop < 4; ++hop) {

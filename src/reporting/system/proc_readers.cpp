@@ -2,6 +2,13 @@
 // after the last ")".
 #include "proc_readers.h"
 
+#include <QFile>
+
+QByteArray ReadSystemFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString PriorityClass(const TProcStat& s) {
   if (s.Policy == 1 || s.Policy == 2) return QStringLiteral("Real-Time");
   if (s.Nice >= 10) return QStringLiteral("Low");

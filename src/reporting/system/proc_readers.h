@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <optional>
 
+// The whole of a system file; empty when it cannot be read (or vanished meanwhile).
+QByteArray ReadSystemFile(const QString& path);
+
 // One line of /proc/<pid>/stat (or /proc/<pid>/task/<tid>/stat).
 struct TProcStat {
   QString Name;

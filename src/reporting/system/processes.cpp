@@ -10,15 +10,6 @@
 #include "proc_readers.h"
 #include "../stack/modules.h"
 
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
-
 TVigrunProcessesList ReadProcesses() {
   TVigrunProcessesList list;
   const long page = ::sysconf(_SC_PAGESIZE);
@@ -28,14 +19,14 @@ TVigrunProcessesList ReadProcesses() {
     const uint id = entry.toUInt(&numeric);
     if (!numeric) continue;
     const QString folder = QStringLiteral("/proc/") + entry;
-    const auto stat = ParseProcStat(ReadAll(folder + QStringLiteral("/stat")));
+    const auto stat = ParseProcStat(ReadSystemFile(folder + QStringLiteral("/stat")));
     if (!stat) continue;
     TVigrunProcessInfo p;
     p.Id = id;
     p.Path = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
     if (p.Path.isEmpty()) p.Path = stat->Name;
     p.Version = VersionFromFileName(p.Path.section(QLatin1Char('/'), -1));
-    const QList<QByteArray> statm = ReadAll(folder + QStringLiteral("/statm")).split(' ');
+    const QList<QByteArray> statm = ReadSystemFile(folder + QStringLiteral("/statm")).split(' ');
     if (statm.size() > 1) p.Memory = statm[1].toLongLong() * page;
     p.Priority = PriorityClass(*stat);
     p.Threads = stat->Threads;

@@ -25,11 +25,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const char* const kCapabilities[] = {
     "cap_chown", "cap_dac_override", "cap_dac_read_search", "cap_fowner", "cap_fsetid", "cap_kill", "cap_setgid",
     "cap_setuid", "cap_setpcap", "cap_linux_immutable", "cap_net_bind_service", "cap_net_broadcast", "cap_net_admin",
@@ -67,7 +62,7 @@ bool LeasedByDhcp(const QString& interface) {
 }
 
 QString Processor() {
-  const QByteArray info = ReadAll(QStringLiteral("/proc/cpuinfo"));
+  const QByteArray info = ReadSystemFile(QStringLiteral("/proc/cpuinfo"));
   QString model, vendor, family;
   for (const QByteArray& line : info.split('\n')) {
     const qsizetype colon = line.indexOf(':');
@@ -87,10 +82,10 @@ QString VideoCard() {
   for (const QString& card : QDir(QStringLiteral("/sys/class/drm")).entryList({QStringLiteral("card?")}, QDir::Dirs)) {
     const QString device = QStringLiteral("/sys/class/drm/") + card + QStringLiteral("/device/");
     QString driver;
-    for (const QByteArray& line : ReadAll(device + QStringLiteral("uevent")).split('\n'))
+    for (const QByteArray& line : ReadSystemFile(device + QStringLiteral("uevent")).split('\n'))
       if (line.startsWith("DRIVER=")) driver = QString::fromUtf8(line.mid(7));
-    const QString id = QString::fromUtf8(ReadAll(device + QStringLiteral("vendor")).trimmed() + ':' +
-                                         ReadAll(device + QStringLiteral("device")).trimmed());
+    const QString id = QString::fromUtf8(ReadSystemFile(device + QStringLiteral("vendor")).trimmed() + ':' +
+                                         ReadSystemFile(device + QStringLiteral("device")).trimmed());
     if (!driver.isEmpty()) return QStringLiteral("%1 (driver %1 - PCI %2)").arg(driver, id);
   }
   return {};
@@ -98,7 +93,7 @@ QString VideoCard() {
 
 QString DefaultPrinter() {
   for (const QString& path : {QDir::homePath() + QStringLiteral("/.cups/lpoptions"), QStringLiteral("/etc/cups/lpoptions")})
-    for (const QByteArray& line : ReadAll(path).split('\n'))
+    for (const QByteArray& line : ReadSystemFile(path).split('\n'))
       if (line.startsWith("Default ")) return QString::fromUtf8(line.mid(8).simplified().split(' ').value(0));
   return {};
 }
@@ -146,7 +141,7 @@ std::vector<TNetworkAdapter> ReadAdapters() {
   std::vector<TNetworkAdapter> adapters;
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) return adapters;
-  const QByteArray routes = ReadAll(QStringLiteral("/proc/net/route"));
+  const QByteArray routes = ReadSystemFile(QStringLiteral("/proc/net/route"));
   for (ifaddrs* i = list; i; i = i->ifa_next) {
     if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP)) continue;
     TNetworkAdapter a;
@@ -177,10 +172,10 @@ QString PrivilegeLines(std::uint64_t permitted, std::uint64_t effective) {
 
 void FillSystemValues(TVigrunReportData& d) {
   auto& i = d.Items;
-  const QByteArray status = ReadAll(QStringLiteral("/proc/self/status"));
+  const QByteArray status = ReadSystemFile(QStringLiteral("/proc/self/status"));
   i[kItemUserPrivileges] = PrivilegeLines(StatusMask(status, "CapPrm"), StatusMask(status, "CapEff"));
 
-  const QByteArray memory = ReadAll(QStringLiteral("/proc/meminfo"));
+  const QByteArray memory = ReadSystemFile(QStringLiteral("/proc/meminfo"));
   i[kItemTotalMemory] = Megabytes(MemInfoKb(memory, "MemTotal"));
   i[kItemFreeMemory] = Megabytes(MemInfoKb(memory, "MemAvailable"));
   struct statvfs disk {};
@@ -190,7 +185,7 @@ void FillSystemValues(TVigrunReportData& d) {
     i[kItemFreeDisk] = Gigabytes(static_cast<double>(disk.f_bavail) * disk.f_frsize);
   }
   bool ok = false;
-  const double upTime = ReadAll(QStringLiteral("/proc/uptime")).split(' ').value(0).toDouble(&ok);
+  const double upTime = ReadSystemFile(QStringLiteral("/proc/uptime")).split(' ').value(0).toDouble(&ok);
   if (ok) i[kItemSystemUpTime] = Duration(static_cast<qint64>(upTime));
   i[kItemProcessor] = Processor();
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); gui && QGuiApplication::primaryScreen()) {
@@ -203,7 +198,7 @@ void FillSystemValues(TVigrunReportData& d) {
 
   utsname system{};
   ::uname(&system);
-  QString type = OsReleaseValue(ReadAll(QStringLiteral("/etc/os-release")), "PRETTY_NAME");
+  QString type = OsReleaseValue(ReadSystemFile(QStringLiteral("/etc/os-release")), "PRETTY_NAME");
   if (type.isEmpty()) type = QString::fromLocal8Bit(system.sysname);
   // Only a 32-bit program on a 64-bit kernel runs "in 64 bit" in a way worth telling.
   if (sizeof(void*) == 4 && QByteArray(system.machine) == "x86_64") type += QStringLiteral(" (64 bit)");
@@ -213,6 +208,6 @@ void FillSystemValues(TVigrunReportData& d) {
   i[kItemOsLanguage] = QLocale::languageToString(QLocale::system().language());
   i[kItemOsCharset] = QString::fromLatin1(::nl_langinfo(CODESET));
 
-  const std::array<QString, 6> network = NetworkValues(ReadAdapters(), NameServers(ReadAll(ResolverConfigurationPath())));
+  const std::array<QString, 6> network = NetworkValues(ReadAdapters(), NameServers(ReadSystemFile(ResolverConfigurationPath())));
   for (int n = 0; n < 6; ++n) i[kItemIpAddress + n] = network[n];
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -19,8 +20,9 @@
 #include <QVBoxLayout>
 
 #include "dialog_behaviour.h"
+#include "own_caption.h"
+#include "report_table_rows.h"
 #include "../pipeline/events.h"
-#include "../report/report_tables.h"
 
 namespace {
 
@@ -80,14 +82,6 @@ void AlignRight(QTreeWidgetItem* item, std::initializer_list<int> columns) {
   for (int c : columns) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-QString ThreadRow(const TVigrunStackThread& t, const TVigrunModuleOptions& o) {
-  QString text = (t.Failing ? QStringLiteral("*") + o.Texts[99] : o.Texts[100]) +
-                 QStringLiteral(": %1=%2; %3=%4").arg(o.Texts[102]).arg(t.Id).arg(o.Texts[103]).arg(t.Priority);
-  if (t.Main) text += QStringLiteral("; [") + o.Texts[98] + QLatin1Char(']');
-  if (!t.Name.isEmpty()) text += QStringLiteral(" (") + t.Name + QLatin1Char(')');
-  return text;
-}
-
 }  // namespace
 
 QString ReportSectionHtml(const QString& text) {
@@ -129,16 +123,27 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
     inFront_ = new TStayInFront(this);
   }
   painted_ = new TPaintedCheck(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
   if (o.OwnLook) {
     QPalette own = palette();
     own.setColor(QPalette::Window, QColor(212, 208, 200));
     setPalette(own);
     setAutoFillBackground(true);
+    setWindowFlag(Qt::FramelessWindowHint);
+    caption_ = new TOwnCaption(this, fonts.Title);
+    outer->addWidget(caption_);
   }
   result_.Send = o.SendChecked && context.CanSend;
   result_.Screenshot = o.ScreenshotChecked;
 
-  auto* layout = new QVBoxLayout(this);
+  // The outer layout holds the painted caption edge to edge; the controls keep the usual margins.
+  auto* layout = new QVBoxLayout;
+  const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  layout->setContentsMargins(margin, margin, margin, margin);
+  outer->addLayout(layout, 1);
+  setMinimumWidth(419);  // as wide as the classic dialog, so the message keeps to few lines
   auto* header = new QHBoxLayout;
   auto* symbol = new QLabel(this);
   symbol->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
@@ -156,42 +161,39 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   QWidget* page = nullptr;
   QTreeWidget* stack = ListPage(o.Texts[8], {o.Texts[92], o.Texts[93], o.Texts[94], o.Texts[95], o.Texts[96], o.Texts[97]}, tabs_, &page);
   stack->setRootIsDecorated(true);
-  if (context.Stack) {
-    QTreeWidgetItem* thread = nullptr;
-    std::uint32_t current = 0;
-    for (const TVigrunStackEntry& e : context.Stack->Entries) {
-      if (e.Kind == TVigrunEntryKind::Hidden || e.Kind == TVigrunEntryKind::ModuleOnly) continue;
-      if (!thread || e.Thread != current) {
-        current = e.Thread;
-        const TVigrunStackThread* t = context.Stack->Thread(e.Thread);
-        thread = new QTreeWidgetItem(stack, {t ? ThreadRow(*t, o) : QString::number(e.Thread)});
-        thread->setFirstColumnSpanned(true);
-        thread->setExpanded(true);
-      }
-      auto* row = new QTreeWidgetItem(thread, {HexAddress(e.Address), e.Module ? e.Module->FileName() : QString(), e.Unit, e.Class, e.Procedure,
-                                               e.Line ? QStringLiteral("%1[%2]").arg(e.Line).arg(e.Offset) : QString()});
-      row->setIcon(0, style()->standardIcon(e.Kind == TVigrunEntryKind::Full ? QStyle::SP_FileIcon : QStyle::SP_FileLinkIcon));
+  // The address column holds sixteen digits beside the indentation and the row's symbol.
+  stack->setColumnWidth(0, stack->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('0'))) + stack->indentation() + 32);
+  QTreeWidgetItem* thread = nullptr;
+  const QIcon fullSymbol = style()->standardIcon(QStyle::SP_FileIcon);
+  const QIcon partSymbol = style()->standardIcon(QStyle::SP_FileLinkIcon);
+  for (const TReportTableRow& r : ReportTableRows(report, o.Texts[8])) {
+    if (r.Thread) {
+      thread = new QTreeWidgetItem(stack, r.Cells);
+      thread->setFirstColumnSpanned(true);
+      thread->setExpanded(true);
+      continue;
     }
+    auto* row = thread ? new QTreeWidgetItem(thread, r.Cells) : new QTreeWidgetItem(stack, r.Cells);
+    // A full symbol for entries with a source line, a lighter one for those named by module or procedure.
+    row->setIcon(0, r.Cells.value(5).isEmpty() ? partSymbol : fullSymbol);
   }
   tabs_->addTab(page, o.Texts[7]);
   if (o.AddModulesAndProcesses) {
     modules_ = ListPage(o.Texts[10], {o.Texts[126], o.Texts[127], o.Texts[128], o.Texts[129], o.Texts[130], o.Texts[132], o.Texts[131]}, tabs_, &page);
-    if (context.Modules)
-      for (const TVigrunModuleInfo& m : *context.Modules) {
-        auto* row = new QTreeWidgetItem(modules_, {HexAddress(m.Handle), m.FileName(), m.Description, m.Version, QString::number(m.Size), m.Path,
-                                                   m.Modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-        AlignRight(row, {3, 4});
-      }
+    // The report has the date before the path, the list the path first.
+    for (const TReportTableRow& r : ReportTableRows(report, o.Texts[10])) {
+      if (r.Thread || r.Cells.size() < 7) continue;
+      auto* row = new QTreeWidgetItem(modules_, r.Cells.mid(0, 5) << r.Cells[6] << r.Cells[5]);
+      AlignRight(row, {3, 4});
+    }
     for (int c = 0; c < 7; ++c) modules_->setColumnWidth(c, settings.ColMod[c]);
     tabs_->addTab(page, o.Texts[9]);
     processes_ = ListPage(o.Texts[12], {o.Texts[133], o.Texts[134], o.Texts[135], o.Texts[136], o.Texts[137], o.Texts[138], o.Texts[139], o.Texts[140]},
                           tabs_, &page);
-    if (context.Processes)
-      for (const TVigrunProcessInfo& p : *context.Processes) {
-        auto* row = new QTreeWidgetItem(processes_, {QString::number(p.Id), p.FileName(), p.Description, p.Version, QString::number(p.Memory),
-                                                     p.Priority, p.Threads > 0 ? QString::number(p.Threads) : QStringLiteral("??"), p.Path});
-        AlignRight(row, {3, 4, 5, 6});
-      }
+    for (const TReportTableRow& r : ReportTableRows(report, o.Texts[12])) {
+      if (r.Thread) continue;
+      AlignRight(new QTreeWidgetItem(processes_, r.Cells), {3, 4, 5, 6});
+    }
     for (int c = 0; c < 8; ++c) processes_->setColumnWidth(c, settings.ColPro[c]);
     tabs_->addTab(page, o.Texts[11]);
   }
@@ -264,6 +266,11 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   buttons->addStretch();
   buttons->addWidget(details_);
   layout->addLayout(buttons);
+  // Without the window manager's frame the corner grip is what resizes the detailed dialog.
+  if (caption_) {
+    grip_ = new QSizeGrip(this);
+    outer->addWidget(grip_, 0, Qt::AlignBottom | Qt::AlignRight);
+  }
 
   connect(ok_, &QPushButton::clicked, this, [this] { Close(false); });
   connect(terminate_, &QPushButton::clicked, this, [this] {
@@ -290,6 +297,7 @@ void TVigrunDetailedDialog::SetDetailed(bool detailed) {
   if (detailed_ && !detailed) SaveGeometryToSettings();
   detailed_ = detailed;
   tabs_->setVisible(detailed);
+  if (grip_) grip_->setVisible(detailed);
   if (!detailed) {
     setWindowState(Qt::WindowNoState);
     adjustSize();

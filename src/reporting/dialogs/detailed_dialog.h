@@ -11,9 +11,11 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSizeGrip;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class TOwnCaption;
 class TPaintedCheck;
 class TStayInFront;
 
@@ -35,6 +37,8 @@ class TVigrunDetailedDialog : public QDialog {
   QCheckBox* CopyBox() const { return copy_; }
   QTabWidget* Tabs() const { return tabs_; }
   QLabel* SupportLink() const { return support_; }
+  // The painted title bar of the own look, null without it.
+  TOwnCaption* Caption() const { return caption_; }
   // One second of the auto-close count (the timer calls it every second).
   void AutoCloseTick();
   int AutoCloseCount() const { return idleSeconds_; }
@@ -65,6 +69,8 @@ class TVigrunDetailedDialog : public QDialog {
   QTimer* autoClose_;
   TPaintedCheck* painted_;
   TStayInFront* inFront_ = nullptr;
+  TOwnCaption* caption_ = nullptr;
+  QSizeGrip* grip_ = nullptr;
 };
 
 // A report section as the rich text of the General, Assembler and CPU pages.

@@ -45,6 +45,10 @@ TVigrunDialogResult RunDialogHelper(int type, const TVigrunModuleOptionsEx& opti
                                        QFile::encodeName(optionsPath), context.Message.toUtf8()};
   if (context.CanSend) arguments.push_back("send-possible");
   if (context.ShowTerminate) arguments.push_back("terminate-shown");
+  if (context.TerminateRestarts) arguments.push_back("terminate-restarts");
+  if (!context.Screenshots) arguments.push_back("no-screenshots");
+  if (context.WillBeKept) arguments.push_back("will-be-kept");
+  if (context.DetailedMode) arguments.push_back("detailed");
   std::vector<char*> argv;
   for (QByteArray& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include "vigrunlog/TVigrunStackList.h"
-
 struct TVigrunDialogResult {
   bool Shown = false;  // the dialog could be shown at all
   bool Send = false;
@@ -19,15 +17,11 @@ struct TVigrunDialogResult {
 // What a dialog needs to know of the failure and of the pipeline's state.
 struct TVigrunDialogContext {
   QString Message;        // the custom message or the exception's
-  QString Report;         // the whole report
+  QString Report;         // the whole report; the detailed dialog's lists are read from its tables
   bool CanSend = false;   // delivery configured and not a repeat of a logged failure
   bool ShowTerminate = false;
   bool TerminateRestarts = false;
   bool Screenshots = true;  // a screenshot can travel with a sent report
-  // The lists of the report, for the detailed dialog's pages; empty when the report has none.
-  const TVigrunStackList* Stack = nullptr;
-  const TVigrunModulesList* Modules = nullptr;
-  const TVigrunProcessesList* Processes = nullptr;
   bool DetailedMode = false;  // open the detailed dialog with its pages (the classic dialog's link)
   bool WillBeKept = false;    // a new failure that will be sent or logged: worth asking how it happened
 };

@@ -6,15 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <cstdlib>
 
 #include "../report/variables.h"
 
 namespace {
 
-int Number(QSettings& s, const QString& key, int fallback) {
+// A value that is not a number in the range keeps its default; the others are still read.
+int Number(QSettings& s, const QString& key, int fallback, int lowest = 1, int highest = 32767) {
   bool ok = false;
   const int value = s.value(key).toString().toInt(&ok);
-  return ok ? value : fallback;
+  return ok && value >= lowest && value <= highest ? value : fallback;
 }
 
 }  // namespace
@@ -22,16 +24,17 @@ int Number(QSettings& s, const QString& key, int fallback) {
 TVigrunDialogSettings TVigrunDialogSettings::Load(const QString& path) {
   TVigrunDialogSettings d;
   if (!QFileInfo(path).isReadable()) return d;
+  // A line the reader cannot take leaves the rest of the file readable.
   QSettings s(path, QSettings::IniFormat);
-  if (s.status() != QSettings::NoError) return d;
   d.Width = Number(s, QStringLiteral("Coordinates/Width"), d.Width);
   d.Height = Number(s, QStringLiteral("Coordinates/Height"), d.Height);
+  // Left and Top may be negative: a monitor left of or above the primary one.
   bool ok = false;
-  if (const int left = s.value(QStringLiteral("Coordinates/Left")).toString().toInt(&ok); ok) d.Left = left;
-  if (const int top = s.value(QStringLiteral("Coordinates/Top")).toString().toInt(&ok); ok) d.Top = top;
-  d.WindowsState = Number(s, QStringLiteral("Coordinates/WindowsState"), d.WindowsState);
-  for (int i = 0; i < 7; ++i) d.ColMod[i] = Number(s, QStringLiteral("Coordinates/ColMod%1").arg(i), d.ColMod[i]);
-  for (int i = 0; i < 8; ++i) d.ColPro[i] = Number(s, QStringLiteral("Coordinates/ColPro%1").arg(i), d.ColPro[i]);
+  if (const int left = s.value(QStringLiteral("Coordinates/Left")).toString().toInt(&ok); ok && std::abs(left) <= 32767) d.Left = left;
+  if (const int top = s.value(QStringLiteral("Coordinates/Top")).toString().toInt(&ok); ok && std::abs(top) <= 32767) d.Top = top;
+  d.WindowsState = Number(s, QStringLiteral("Coordinates/WindowsState"), d.WindowsState, 0, 6);
+  for (int i = 0; i < 7; ++i) d.ColMod[i] = Number(s, QStringLiteral("Coordinates/ColMod%1").arg(i), d.ColMod[i], 0);
+  for (int i = 0; i < 8; ++i) d.ColPro[i] = Number(s, QStringLiteral("Coordinates/ColPro%1").arg(i), d.ColPro[i], 0);
   d.Email = s.value(QStringLiteral("User/Email")).toString();
   return d;
 }

@@ -4,39 +4,17 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "classic_dialog.h"
 #include "detailed_dialog.h"
 #include "dialog_settings.h"
 #include "message_box.h"
+#include "request_dialog.h"
 #include "../pipeline/failures.h"
 
 namespace {
-
-// "VG_REQUEST": how to reproduce the failure, asked after the detailed dialog.
-QString AskReproduceText(const TVigrunModuleOptions& o) {
-  QDialog dialog;
-  dialog.setObjectName(QStringLiteral("VG_REQUEST"));
-  dialog.setWindowTitle(o.Texts[3]);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(o.Texts[124], &dialog));
-  auto* text = new QPlainTextEdit(o.ReproduceText, &dialog);
-  text->setObjectName(QStringLiteral("101"));
-  layout->addWidget(text);
-  auto* ok = new QPushButton(o.Texts[125], &dialog);
-  ok->setObjectName(QStringLiteral("2"));
-  ok->setDefault(true);
-  layout->addWidget(ok, 0, Qt::AlignHCenter);
-  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  dialog.exec();
-  return text->toPlainText().trimmed();
-}
 
 // A dialog that could not be shown: the message box instead, and no other dialog for this failure.
 TVigrunDialogResult NotPainted(const TVigrunModuleOptions& o, const TVigrunDialogContext& context) {
@@ -77,7 +55,11 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
       if (dialog.NeverPainted()) return NotPainted(o, context);
       result.Email = email;
       result.ReproduceText = reproduce.isEmpty() ? o.ReproduceText : reproduce;
-      if (o.AskReproduceText && context.WillBeKept) result.ReproduceText = AskReproduceText(o);
+      if (o.AskReproduceText && context.WillBeKept) {
+        TVigrunRequestDialog request(o);
+        request.exec();
+        result.ReproduceText = request.Text();
+      }
       if (result.CopyToClipboard) QApplication::clipboard()->setText(context.Report);
     } else {
       ShowErrorMessageBox(o.Texts[3], context.Message);

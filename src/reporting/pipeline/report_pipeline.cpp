@@ -231,9 +231,6 @@ bool Pipeline(TExceptNotifyParams& p) {
           context.ShowTerminate = o.TerminateButtonAction != TVigrunActionType::None && s.ExceptionCount > o.TerminateButtonAfter;
           context.TerminateRestarts = o.TerminateButtonAction == TVigrunActionType::Restart;
           context.Screenshots = o.AttachScreenshot;
-          context.Stack = &s.Stack;
-          context.Modules = &s.Modules;
-          context.Processes = &data.Processes;
           context.WillBeKept = !duplicate && (o.WriteLogFile || context.CanSend);
           if (helperDialog) {
             // The user takes the time they need: the report's time-out waits meanwhile.

@@ -1,8 +1,10 @@
 // The dialog helper: shows a failure's dialog when the failing process cannot (after a fatal signal
 // its own GUI is not to be trusted). Arguments: the dialog type, the report file, the options file
-// (the failing program's options as text), the message, and the flags "send-possible" and
-// "terminate-shown". It answers on standard output, one "name=value"
-// line each: shown, send, screenshot, copy, terminate, email, reproduce.
+// (the failing program's options as text), the message, and the flags "send-possible",
+// "terminate-shown", "terminate-restarts", "no-screenshots", "will-be-kept" and "detailed". It runs
+// the same notification loop as the program would (the classic dialog's link, the request for the
+// reproduce text) and answers on standard output, one "name=value" line each: shown, send,
+// screenshot, copy, terminate, email, reproduce.
 // VIGRUNLOG_UNATTENDED=1 answers the dialog with its default button (unattended runs and tests).
 #include <QApplication>
 #include <QDialog>
@@ -13,9 +15,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "../dialogs/classic_dialog.h"
-#include "../dialogs/detailed_dialog.h"
-#include "../dialogs/dialog_settings.h"
+#include "../dialogs/notification.h"
 #include "../report/text_1252.h"
 
 namespace {
@@ -41,7 +41,7 @@ class Unattended : public QObject {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: vigrun_dialog TYPE REPORT-FILE OPTIONS-FILE MESSAGE [send-possible] [terminate-shown]\n");
+    std::fprintf(stderr, "usage: vigrun_dialog TYPE REPORT-FILE OPTIONS-FILE MESSAGE [FLAG...]\n");
     return 2;
   }
   QApplication app(argc, argv);
@@ -62,25 +62,16 @@ int main(int argc, char** argv) {
   context.Report = FromCp1252(reportFile.readAll());
   context.Message = QString::fromUtf8(argv[4]);
   for (int i = 5; i < argc; ++i) {
-    if (QByteArray(argv[i]) == "send-possible") context.CanSend = true;
-    if (QByteArray(argv[i]) == "terminate-shown") context.ShowTerminate = true;
+    const QByteArray flag(argv[i]);
+    context.CanSend = context.CanSend || flag == "send-possible";
+    context.ShowTerminate = context.ShowTerminate || flag == "terminate-shown";
+    context.TerminateRestarts = context.TerminateRestarts || flag == "terminate-restarts";
+    context.Screenshots = context.Screenshots && flag != "no-screenshots";
+    context.WillBeKept = context.WillBeKept || flag == "will-be-kept";
+    context.DetailedMode = context.DetailedMode || flag == "detailed";
   }
-  TVigrunDialogResult result;
-  TVigrunDialogSettings settings = TVigrunDialogSettings::Load(TVigrunDialogSettings::DefaultPath());
-  if (type == 2) {
-    TVigrunClassicDialog dialog(options, context, settings.Email);
-    dialog.exec();
-    result = dialog.Result();
-  } else if (type == 3) {
-    TVigrunDetailedDialog dialog(options, context, settings, TVigrunDialogSettings::DefaultPath());
-    dialog.exec();
-    result = dialog.Result();
-  } else {
-    QMessageBox box(QMessageBox::Critical, options.Texts[3], context.Message, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-    result.Shown = true;
-  }
+  // The termination is the failing process's to decide: the choice is only handed back.
+  const TVigrunDialogResult result = RunNotification(type, options, context, nullptr);
   std::printf("shown=%d\nsend=%d\nscreenshot=%d\ncopy=%d\nterminate=%d\nemail=%s\nreproduce=%s\n", result.Shown, result.Send,
               result.Screenshot, result.CopyToClipboard, result.Terminate, result.Email.toUtf8().constData(),
               QString(result.ReproduceText).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());

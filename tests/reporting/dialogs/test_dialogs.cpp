@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <thread>
@@ -25,7 +26,9 @@
 #include "dialogs/detailed_dialog.h"
 #include "dialogs/dialog_behaviour.h"
 #include "dialogs/dialog_settings.h"
+#include "dialogs/own_caption.h"
 #include "dialogs/send_progress.h"
+#include "report/report_tables.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {
@@ -179,18 +182,17 @@ struct DetailedFixture {
   TVigrunDialogContext Context(bool canSend) {
     TVigrunDialogContext c;
     c.Message = QStringLiteral("Estoque negativo.");
-    c.Report = QStringLiteral("VigrunLog 6.0.21\r\n\r\nApplication:\r\n-----\r\n  1.1 Start Date : hoje\r\n\r\n"
-                              "Call Stack Information:\r\n---\r\n\r\nAssembler Information:\r\n---\r\nmov\r\n\r\nRegisters:\r\n---\r\nRAX: 0");
     c.CanSend = canSend;
     modules = {module};
     processes = {{.Id = 42, .Path = QStringLiteral("/usr/bin/tessaly"), .Priority = QStringLiteral("Normal"), .Memory = 2048, .Threads = 4}};
     stack.Threads = {{.Id = 7, .Main = true, .Failing = true}, {.Id = 9}};
     stack.Entries = {{.Kind = TVigrunEntryKind::Full, .Module = &modules[0], .Thread = 7, .Address = 0x401000, .Unit = QStringLiteral("a.cpp"), .Procedure = QStringLiteral("Gravar"), .Line = 10},
-                     {.Kind = TVigrunEntryKind::Full, .Module = &modules[0], .Thread = 7, .Address = 0x401100, .Unit = QStringLiteral("a.cpp"), .Procedure = QStringLiteral("Clicar"), .Line = 20},
+                     {.Kind = TVigrunEntryKind::Full, .Module = &modules[0], .Thread = 7, .Address = 0x401100, .Unit = QStringLiteral("a.cpp"), .Procedure = QStringLiteral("operator|"), .Line = 20},
                      {.Kind = TVigrunEntryKind::ProcedureOnly, .Module = &modules[0], .Thread = 9, .Address = 0x402000, .Procedure = QStringLiteral("Dormir")}};
-    c.Stack = &stack;
-    c.Modules = &modules;
-    c.Processes = &processes;
+    // The dialog reads the lists from the report's own tables.
+    c.Report = QStringLiteral("VigrunLog 6.0.21\r\n\r\nApplication:\r\n-----\r\n  1.1 Start Date : hoje\r\n\r\n") +
+               CallStackSection(stack, o) + ModulesSection(modules, o) + ProcessesSection(processes, o) +
+               QStringLiteral("Assembler Information:\r\n---\r\nmov\r\n\r\nRegisters:\r\n---\r\nRAX: 0");
     return c;
   }
 };
@@ -224,7 +226,9 @@ TEST(DetailedDialog, TheListsShowThreadsWithTheirEntriesAndNumbersAlignedRight) 
   ASSERT_EQ(stack->topLevelItemCount(), 2);
   EXPECT_TRUE(stack->topLevelItem(0)->text(0).startsWith(QStringLiteral("*Exception Thread: ID=7")));
   EXPECT_EQ(stack->topLevelItem(0)->childCount(), 2);
-  EXPECT_EQ(stack->topLevelItem(0)->child(1)->text(4), QStringLiteral("Clicar"));
+  // A bar inside a name stays in its cell.
+  EXPECT_EQ(stack->topLevelItem(0)->child(1)->text(4), QStringLiteral("operator|"));
+  EXPECT_EQ(stack->topLevelItem(0)->child(1)->text(5), QStringLiteral("20[0]"));
   EXPECT_EQ(stack->topLevelItem(1)->child(0)->text(4), QStringLiteral("Dormir"));
   auto* modules = dialog.Tabs()->widget(2)->findChild<QTreeWidget*>();
   ASSERT_EQ(modules->topLevelItemCount(), 1);
@@ -298,6 +302,46 @@ TEST(DetailedDialog, DetailsToggleThePagesAndLeavingDetailedModeSavesItsFrameAnd
   EXPECT_EQ(saved.ColMod[0], 123);
   EXPECT_TRUE(saved.Left.has_value());
   EXPECT_LT(*saved.Left, work.right());
+}
+
+TEST(DetailedDialog, TheOwnLookPaintsItsCaptionInDarkeningBandsAndItsCloseBoxClosesAsEscapeDoes) {
+  DetailedFixture f;
+  f.o.StayOnTop = false;
+  TVigrunDetailedDialog dialog(f.o, f.Context(true), f.settings, f.Path());
+  ASSERT_TRUE(dialog.Caption());
+  EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  const auto rgb = [](const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); };
+  QImage caption = dialog.Caption()->grab().toImage();
+  const int x = caption.width() - 30;  // clear of the title and of the close box
+  EXPECT_EQ(rgb(caption, x, 0), QColor(Qt::darkGray));  // the frame
+  EXPECT_EQ(rgb(caption, x, 1), QColor(130, 154, 194));
+  EXPECT_EQ(rgb(caption, x, 3), QColor(124, 147, 186));
+  EXPECT_EQ(rgb(caption, x, 5), QColor(119, 141, 178));
+  int white = 0;  // the title, in white on the bands
+  for (int px = 6; px < 100; ++px)
+    for (int py = 4; py < 18; ++py) white += rgb(caption, px, py) == QColor(Qt::white);
+  EXPECT_GT(white, 20);
+  EXPECT_EQ(rgb(dialog.grab().toImage(), 3, caption.height() + 3), QColor(212, 208, 200));
+  // Another window in front: grey bands.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  caption = dialog.Caption()->grab().toImage();
+  EXPECT_EQ(rgb(caption, x, 1), QColor(151, 151, 151));
+  EXPECT_EQ(rgb(caption, x, 3), QColor(144, 144, 144));
+  dialog.Caption()->CloseBox()->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(dialog.Result().Shown);
+  EXPECT_FALSE(dialog.Result().Send);
+  // Without the own look the window manager draws the caption.
+  f.o.OwnLook = false;
+  TVigrunDetailedDialog plain(f.o, f.Context(true), f.settings, f.Path());
+  EXPECT_FALSE(plain.Caption());
+  EXPECT_FALSE(plain.windowFlags() & Qt::FramelessWindowHint);
 }
 
 TEST(DetailedDialog, AutoCloseCountsIdleSecondsAndAnyInputStartsAgain) {
@@ -445,9 +489,19 @@ TEST(DialogSettings, DefaultsWithoutAFileAndWhatWasSavedAfterwards) {
   EXPECT_EQ(read.Email, changed.Email);
   QFile broken(dir.filePath(QStringLiteral("broken.ini")));
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-  broken.write("\x00\xff[Coordinates]\nWidth=wide\nHeight=\n");
+  // Garbage values fall back one by one; what is sound beside them is kept.
+  broken.write(QByteArray("\x00\xff junk\n[Coordinates]\nWidth=wide\nHeight=500\nLeft=-40\nTop=99999999\nWindowsState=77\n"
+                          "ColMod1=-3\nColMod2=250\n[User]\nEmail=ana@farmacia.example\n", 139));
   broken.close();
-  EXPECT_EQ(TVigrunDialogSettings::Load(broken.fileName()).Width, 745);
+  const TVigrunDialogSettings garbage = TVigrunDialogSettings::Load(broken.fileName());
+  EXPECT_EQ(garbage.Width, 745);
+  EXPECT_EQ(garbage.Height, 500);
+  EXPECT_EQ(garbage.Left, -40);
+  EXPECT_FALSE(garbage.Top);
+  EXPECT_EQ(garbage.WindowsState, missing.WindowsState);
+  EXPECT_EQ(garbage.ColMod[1], missing.ColMod[1]);
+  EXPECT_EQ(garbage.ColMod[2], 250);
+  EXPECT_EQ(garbage.Email, QStringLiteral("ana@farmacia.example"));
   // An unwritable place loses nothing and raises nothing.
   changed.Save(QStringLiteral("/proc/VigrunLog.ini"));
 }

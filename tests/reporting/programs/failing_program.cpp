@@ -141,7 +141,10 @@ class BoxAnswerer : public QObject {
   }
 };
 
-void AnswerBoxes(QApplication& app) { app.installEventFilter(new BoxAnswerer); }
+// On the test desktop a person (xdotool) answers instead.
+void AnswerBoxes(QApplication& app) {
+  if (qEnvironmentVariableIsEmpty("VIGRUN_ANSWERED_BY_HAND")) app.installEventFilter(new BoxAnswerer);
+}
 
 int RunInEventHandler(int argc, char** argv, const std::function<void()>& work) {
   TVigrunApplication app(argc, argv);

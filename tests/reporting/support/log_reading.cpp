@@ -33,6 +33,14 @@ ProgramRun FailingProgram::Run(const QStringList& arguments, int timeoutMs) cons
   return run;
 }
 
+std::unique_ptr<QProcess> FailingProgram::Start(const QStringList& arguments) const {
+  auto process = std::make_unique<QProcess>();
+  process->setProcessEnvironment(environment_);
+  process->start(program_, arguments);
+  process->waitForStarted();
+  return process;
+}
+
 QString FailingProgram::LogPath() const {
   return home_.path() + QStringLiteral("/VigrunLog/") + program_.section(QLatin1Char('/'), -1) + QStringLiteral(".log");
 }

@@ -1,10 +1,12 @@
 // Running a failing test program with its own per-user folder, and reading back its log.
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 struct ProgramRun {
   int ExitCode = -1;
@@ -20,6 +22,8 @@ class FailingProgram {
   explicit FailingProgram(const QString& program);
 
   ProgramRun Run(const QStringList& arguments, int timeoutMs = 60000) const;
+  // Starts the program and returns at once, for tests that act on it while it runs.
+  std::unique_ptr<QProcess> Start(const QStringList& arguments) const;
   // The log where the options of the test programs put it.
   QString LogPath() const;
   QStringList Reports() const;

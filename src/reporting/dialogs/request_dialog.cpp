@@ -1,0 +1,28 @@
+// The edit starts with the options' reproduce text, so a configured hint can be completed.
+#include "request_dialog.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialog_behaviour.h"
+
+TVigrunRequestDialog::TVigrunRequestDialog(const TVigrunModuleOptions& o) {
+  setObjectName(QStringLiteral("VG_REQUEST"));
+  setWindowTitle(o.Texts[3]);
+  setFont(DialogFonts().Normal);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(o.Texts[124], this));
+  text_ = new QPlainTextEdit(o.ReproduceText, this);
+  text_->setObjectName(QStringLiteral("101"));
+  text_->setTabChangesFocus(true);
+  layout->addWidget(text_);
+  auto* ok = new QPushButton(o.Texts[125], this);
+  ok->setObjectName(QStringLiteral("2"));
+  ok->setDefault(true);
+  layout->addWidget(ok, 0, Qt::AlignHCenter);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString TVigrunRequestDialog::Text() const { return text_->toPlainText().trimmed(); }

@@ -10,8 +10,8 @@
 
 namespace {
 
-void Show(const QString& caption, const QString& message) {
-  QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok);
+void Show(const QString& caption, const QString& message, QMessageBox::Icon icon = QMessageBox::Critical) {
+  QMessageBox box(icon, caption, message, QMessageBox::Ok);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
@@ -45,5 +45,17 @@ bool ShowErrorMessageBox(const QString& caption, const QString& message) {
     return true;
   }
   QMetaObject::invokeMethod(app, [caption, message] { Show(caption, message); }, Qt::QueuedConnection);
+  return true;
+}
+
+bool ShowResultMessageBox(bool success, const QString& caption, const QString& message) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return false;
+  const QMessageBox::Icon icon = success ? QMessageBox::Information : QMessageBox::Critical;
+  if (QThread::currentThread() == app->thread()) {
+    Show(caption, message, icon);
+    return true;
+  }
+  QMetaObject::invokeMethod(app, [caption, message, icon] { Show(caption, message, icon); }, Qt::QueuedConnection);
   return true;
 }

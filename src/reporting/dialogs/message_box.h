@@ -7,5 +7,7 @@
 // called from another thread. Returns false when there is no GUI to show it in.
 bool ShowErrorMessageBox(const QString& caption, const QString& message);
 
+// The same for the result of sending: the information icon when it went well, else the error icon.
+bool ShowResultMessageBox(bool success, const QString& caption, const QString& message);
 // Brings a minimised main window back before a dialog covers it, so that the user sees what failed.
 void RestoreMinimisedWindows();

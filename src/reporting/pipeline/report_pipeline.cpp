@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -22,9 +23,11 @@
 #include "repeated_crash.h"
 #include "report_values.h"
 #include "terminate_restart.h"
+#include "../delivery/report_sender.h"
 #include "../dialogs/dialog_helper.h"
 #include "../dialogs/message_box.h"
 #include "../dialogs/notification.h"
+#include "../dialogs/send_progress.h"
 #include "../options/data_block.h"
 #include "../report/formats.h"
 #include "../report/log_file.h"
@@ -267,6 +270,31 @@ bool Pipeline(TExceptNotifyParams& p) {
         WriteReportToLog(report, bugId, o, nullptr);
       else
         LogStep(report, bugId, o);
+    }
+    Section(16);
+    if (MustSendReport(o, duplicate, dialog > 0 && chosen.Shown, chosen.Send)) {
+      TSendRequest request;
+      request.Report = report;
+      request.LogFile = LogFilePath(o);
+      request.Time = now;
+      request.Variables = VariablesFor(p);
+      TVigrunSendProgress progress(o);
+      if (o.ShowSendProgress && data.WindowProgram && !helperDialog) {
+        progress.Open();
+        request.Progress = &progress;
+      }
+      // The result is told by the failing thread, as the dialog was; after a fatal signal nobody can.
+      if (!helperDialog)
+        request.ShowResult = [&o](bool sent) {
+          RunInExceptionThread([&o, sent] { ShowResultMessageBox(sent, o.Texts[0], o.Texts[sent ? 144 : 145]); });
+        };
+      // The clipboard belongs to the GUI thread, which takes the copy when it next runs its loop.
+      request.CopyReport = [report] {
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+          QMetaObject::invokeMethod(app, [report] { QApplication::clipboard()->setText(report); }, Qt::QueuedConnection);
+      };
+      SendReport(o, request);
+      progress.Close();
     }
     if (RepeatedCrash(s.RepeatCrashTimes, o)) RequestTerminate(o.RepeatCrashAction);
   }

@@ -174,6 +174,10 @@ TEST(DialogsOnTheDesktop, TheClassicDialogRefusesABadAddressKeepsAGoodOneAndItsT
   Type(QStringLiteral("maria@farmacia.example"));
   Click(dialog, terminate);
   Key(QStringLiteral("Return"));
+  // No server is configured: the send fails and says so, then the restart goes on.
+  const QString result = ActiveWindowCalled(QStringLiteral("Information."));
+  ASSERT_FALSE(result.isEmpty());
+  Key(QStringLiteral("Return"));
   ASSERT_TRUE(process->waitForFinished(30000));
   EXPECT_EQ(process->exitCode(), 1);
   // The successor started, and the address reached the report and the user's settings.

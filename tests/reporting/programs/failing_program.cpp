@@ -398,6 +398,16 @@ int main(int argc, char** argv) {
     auto fail = reinterpret_cast<void (*)()>(dlsym(module, "FailInModule"));
     return RunInEventHandler(argc, argv, [fail] { fail(); });
   }
+  if (mode == "mail") {
+    // The test's SMTP server listens on a port of its own: the running options learn it.
+    VigrunLogHandlers().ExceptionNotify = [](TVigrunExceptionRecord& record, bool&) {
+      record.CurrentModuleOptions->SMTPHost = QStringLiteral("127.0.0.1");
+      record.CurrentModuleOptions->SMTPPort = qEnvironmentVariableIntValue("VIGRUN_TEST_SMTP_PORT");
+      record.CurrentModuleOptions->MailAddresses = QStringLiteral("suporte@farmacia.example");
+      record.CurrentModuleOptions->SenderAddress = QStringLiteral("vigrun@farmacia.example");
+    };
+    return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure sent by mail"); });
+  }
   if (mode == "restart") {
     // The first run fails; its successor writes where and how it started, then ends.
     const QString marker = QString::fromLocal8Bit(argv[2]);

@@ -1,0 +1,129 @@
+// Every temporary file of a send lives in the user's temporary folder and is gone when the send
+// is over, sent or failed.
+#include "report_sender.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include "client_socket.h"
+#include "email_delivery.h"
+#include "zip_writer.h"
+#include "../dialogs/send_progress.h"
+#include "../pipeline/events.h"
+#include "../pipeline/failures.h"
+#include "../report/attachment_names.h"
+#include "../report/log_file.h"
+#include "../report/text_1252.h"
+#include "../report/xml_export.h"
+#include "vigrunlog/VigrunLog.h"
+
+namespace {
+
+QString Decorated(const TVigrunModuleOptions& o, const QString& path, const QDateTime& time) {
+  return QFileInfo(DecoratedFileName(path, QSysInfo::machineHostName(), time, o.AddComputerNameToFiles, o.AddDateTimeToFiles)).fileName();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Read-only files are made writable first, so that nothing stays behind.
+void RemoveFile(const QString& path) {
+  if (!QFile::exists(path)) return;
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  QFile::remove(path);
+}
+
+// Action 4 before, action 5 after; the error event may ask for the whole step again.
+bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmail& email) {
+  for (;;) {
+    if (!FireActionNotify(atSendingEmail, true)) return true;
+    QString error;
+    bool sent = false;
+    try {
+      sent = SendBySmtp(o, email,
+                        [&r](int text) {
+                          if (r.Progress) r.Progress->SetStatus(text);
+                        },
+                        [&r](qint64 done, qint64 total) {
+                          if (r.Progress) r.Progress->SetProgress(done, total);
+                        });
+    } catch (const EVigrunSocketError& e) {
+      error = e.Text();
+    }
+    if (sent) {
+      FireActionNotify(atSentEmail, true);
+      return true;
+    }
+    ReportActionFailure(eeEmailSMTPError, QStringLiteral("[SMTP] %1").arg(error));
+    if (!FireErrorNotify(atSentEmail, false)) return false;
+  }
+}
+
+}  // namespace
+
+QStringList PackAttachments(const TVigrunModuleOptions& o, const QStringList& files, const QString& zipPath, const QDateTime& time) {
+  TZipWriter zip(zipPath, o.ZipPassword.toUtf8());
+  QStringList packed;
+  for (const QString& file : files) {
+    if (!QFileInfo(file).isFile()) continue;
+    const QString name = Decorated(o, file, time);
+    if (zip.AddFile(file, name)) packed << name;
+  }
+  zip.Close();
+  return packed;
+}
+
+void KeepZip(const QString& zip, const QString& folder, const QString& decoratedName) {
+  QDir().mkpath(folder);
+  const QString target = folder + QLatin1Char('/') + decoratedName;
+  QFile::remove(target);
+  if (!QFile::rename(zip, target) && QFile::copy(zip, target)) QFile::remove(zip);
+  QStringList kept = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+  while (kept.size() > 10) QFile::remove(folder + QLatin1Char('/') + kept.takeFirst());
+}
+
+bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
+  const QString temporary = TemporaryFolder();
+  const QString reportFile = temporary + QLatin1Char('/') + QFileInfo(r.LogFile).fileName();
+  const QString xmlFile = temporary + QLatin1Char('/') + XmlExportFileName(QFileInfo(r.LogFile).fileName());
+  const QString zipFile = temporary + QLatin1Char('/') + QLatin1String(kZipFileName);
+
+  // The stored logs when the log ends as a whole report does, else this report alone.
+  TLogFile log(r.LogFile);
+  const QString logText = log.Text();
+  const QString reportText = logText.endsWith(QLatin1String(kLogSeparator)) ? logText : r.Report + QLatin1String(kLogSeparator);
+  WriteFile(reportFile, ToCp1252(reportText));
+  if (o.AttachXML) WriteFile(xmlFile, LogToXml(log.Count() ? log.Reports() : QStringList{r.Report}, o));
+
+  bool sent = true;
+  if (o.MailDelivery != 0) {
+    QStringList files;
+    for (const QString& f : ExpandVariables(o.AttachedFiles, r.Variables).split(o.ListSeparator, Qt::SkipEmptyParts)) files << f.trimmed();
+    if (!o.AllLogsInMailBody) files << reportFile;
+    if (!r.Screenshot.isEmpty()) files << r.Screenshot;
+    if (o.AttachXML) files << xmlFile;
+    files += FireAttachedFilesRequest();
+    PackAttachments(o, files, zipFile, r.Time);
+
+    TEmail email;
+    for (const QString& a : ExpandVariables(o.MailAddresses, r.Variables).split(o.ListSeparator, Qt::SkipEmptyParts)) email.Recipients << a.trimmed();
+    email.Subject = ExpandVariables(o.MailSubject, r.Variables);
+    email.Text = ExpandVariables(o.MailMessage, r.Variables);
+    if (o.AllLogsInMailBody) email.Text += QLatin1String(kLogSeparator) + reportText;
+    email.Attachments.push_back({zipFile, Decorated(o, zipFile, r.Time)});
+    sent = EmailStep(o, r, email);
+  }
+
+  if (!sent && o.CopyReportOnFailure && r.CopyReport) r.CopyReport();
+  if (o.ShowResultMessage && r.ShowResult) r.ShowResult(sent);
+  if (!sent && o.KeepZipOnFailure && QFile::exists(zipFile))
+    KeepZip(zipFile, QFileInfo(r.LogFile).absolutePath(), Decorated(o, zipFile, r.Time));
+  for (const QString& file : {zipFile, xmlFile, reportFile}) RemoveFile(file);
+  return sent;
+}

@@ -1,0 +1,35 @@
+// Sending one report: the temporary files, the attachments packed into "BugReport.zip", the e-mail,
+// the result message, the zip kept on failure and the clean-up of every temporary file.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "../report/variables.h"
+#include "vigrunlog/TVigrunModuleOptions.h"
+
+class TVigrunSendProgress;
+
+struct TSendRequest {
+  QString Report;
+  QString LogFile;     // the log's path: its name names the temporary report, its folder keeps zips
+  QString Screenshot;  // the picture written for this report, or empty
+  QDateTime Time;      // the failure's time, for the decorated names
+  TVigrunVariables Variables;
+  TVigrunSendProgress* Progress = nullptr;
+  // The result message (when configured) and the copy of the report on failure (when configured).
+  std::function<void(bool sent)> ShowResult;
+  std::function<void()> CopyReport;
+};
+
+// Answers whether every configured delivery succeeded.
+bool SendReport(const TVigrunModuleOptions& options, const TSendRequest& request);
+
+// The attachments of one report packed into the zip at `zipPath`; the files that travelled in it
+// by their decorated names. Files that do not exist are left out.
+QStringList PackAttachments(const TVigrunModuleOptions& options, const QStringList& files, const QString& zipPath,
+                            const QDateTime& time);
+// Moves the zip into the log's folder under its decorated name and keeps the 10 last "*.zip" there.
+void KeepZip(const QString& zip, const QString& folder, const QString& decoratedName);

@@ -1,0 +1,388 @@
+// The report leaves by e-mail to real servers on 127.0.0.1: Debian's aiosmtpd, a DNS server and
+// misbehaving SMTP servers written for the tests. What a server stored is read back with Python's
+// own e-mail parser and Debian's unzip.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "delivery/client_socket.h"
+#include "delivery/dns_message.h"
+#include "delivery/email_delivery.h"
+#include "delivery/mime_message.h"
+#include "delivery/mx_lookup.h"
+#include "delivery/report_sender.h"
+#include "delivery/smtp_client.h"
+#include "report/log_file.h"
+#include "support/local_server.h"
+#include "support/log_reading.h"
+
+namespace {
+
+// Reads a stored message with Python's e-mail package: its headers, its parts and each
+// attachment's decoded bytes written into `folder`.
+QJsonObject ParseMessage(const QByteArray& eml, const QString& folder) {
+  QFile file(folder + QStringLiteral("/message.eml"));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(eml);
+  file.close();
+  const QByteArray json = RunPython(QStringLiteral(R"(
+import email, json, sys
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'))
+out = {k: m[k] for k in ('From', 'To', 'Subject', 'Date', 'Message-ID', 'MIME-Version')}
+out['boundary'] = m.get_boundary()
+out['parts'] = []
+for p in m.walk():
+    if p.is_multipart():
+        continue
+    part = {'type': p.get_content_type(), 'name': p.get_filename() or '', 'encoding': p['Content-Transfer-Encoding']}
+    if p.get_filename():
+        open(sys.argv[2] + '/' + p.get_filename(), 'wb').write(p.get_payload(decode=True))
+    else:
+        part['text'] = p.get_payload()
+    out['parts'].append(part)
+print(json.dumps(out))
+)"),
+                                      {file.fileName(), folder});
+  return QJsonDocument::fromJson(json).object();
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Debian's unzip: "-Z1" lists the names, "-p" prints an entry.
+QByteArray Unzip(const QStringList& arguments, int* code = nullptr) {
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), arguments);
+  unzip.waitForFinished(30000);
+  if (code) *code = unzip.exitCode();
+  return unzip.readAllStandardOutput();
+}
+
+QString LoggedOnUser() {
+  const passwd* user = ::getpwuid(::getuid());
+  return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+}
+
+class Email : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousTemp_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp_.path().toUtf8());
+  }
+  void TearDown() override { qputenv("TMPDIR", previousTemp_); }
+
+  TVigrunModuleOptions Options(int port) const {
+    TVigrunModuleOptions o;
+    o.MailDelivery = 2;
+    o.SMTPHost = QStringLiteral("127.0.0.1");
+    o.SMTPPort = port;
+    o.MailAddresses = QStringLiteral("suporte@farmacia.example");
+    o.SenderAddress = QStringLiteral("vigrun@farmacia.example");
+    o.MailSubject = QStringLiteral("Falha no cadastro");
+    o.MailMessage = QStringLiteral("Segue o relatório.\r\n.\r\nLinha depois do ponto.");
+    o.ShowResultMessage = false;
+    return o;
+  }
+  TEmail Message(const TVigrunModuleOptions& o, const QString& zip) const {
+    TEmail email;
+    email.Recipients = o.MailAddresses.split(QLatin1Char(';'));
+    email.Subject = o.MailSubject;
+    email.Text = o.MailMessage;
+    email.Attachments = {{zip, QStringLiteral("BugReport.zip")}};
+    return email;
+  }
+  // A report, as the log holds it, in a log folder of the test's own.
+  TSendRequest Request(const QString& logFolder) const {
+    TSendRequest r;
+    r.Report = QStringLiteral("VigrunLog 6.0.21\r\n\r\nApplication:\r\n-----\r\n  1.1 Start Date : hoje\r\n");
+    r.LogFile = logFolder + QStringLiteral("/tessaly.log");
+    r.Time = QDateTime(QDate(2026, 12, 12), QTime(20, 5, 7));
+    return r;
+  }
+  QStringList LeftInTemp() const { return QDir(temp_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+  QTemporaryDir temp_;
+  QTemporaryDir work_;
+  QByteArray previousTemp_;
+};
+
+TEST_F(Email, TheServerStoresOneMessageWhosePartsDecodeBackToTheZip) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
+  ASSERT_GT(server.Port(), 0);
+  const TVigrunModuleOptions o = Options(server.Port());
+  // A zip as the send packs it, with a picture beside it to show the picture's content type.
+  // Bytes that do not compress, so that the message is large.
+  QByteArray noise(300000, '\0');
+  QRandomGenerator generator(7);
+  for (char& c : noise) c = static_cast<char>(generator.bounded(256));
+  Write(work_.filePath(QStringLiteral("relatorio.txt")), noise);
+  const QString zip = work_.filePath(QStringLiteral("BugReport.zip"));
+  ASSERT_EQ(PackAttachments(o, {work_.filePath(QStringLiteral("relatorio.txt"))}, zip, QDateTime::currentDateTime()).size(), 1);
+  Write(work_.filePath(QStringLiteral("Screenshot.png")), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\x01'));
+  TEmail email = Message(o, zip);
+  email.Attachments.push_back({work_.filePath(QStringLiteral("Screenshot.png")), QStringLiteral("Screenshot.png")});
+  std::vector<int> statuses;
+  qint64 lastSent = 0, total = 0;
+  ASSERT_TRUE(SendBySmtp(o, email, [&](int s) { statuses.push_back(s); }, [&](qint64 sent, qint64 all) { lastSent = sent; total = all; }));
+  EXPECT_EQ(statuses, (std::vector<int>{114, 115, 116}));
+  EXPECT_GT(total, 400000);
+  EXPECT_EQ(lastSent, total);
+
+  const QByteArray eml = server.File(QStringLiteral("msg-1.eml"));
+  ASSERT_FALSE(eml.isEmpty());
+  EXPECT_TRUE(server.File(QStringLiteral("msg-2.eml")).isEmpty());
+  EXPECT_EQ(server.File(QStringLiteral("msg-1.envelope")), "vigrun@farmacia.example\nsuporte@farmacia.example\n");
+  QDir().mkpath(work_.path() + QStringLiteral("/decoded"));
+  const QJsonObject parsed = ParseMessage(eml, work_.path() + QStringLiteral("/decoded"));
+  EXPECT_EQ(parsed[QStringLiteral("From")].toString(), QStringLiteral("\"%1\" <vigrun@farmacia.example>").arg(LoggedOnUser()));
+  EXPECT_EQ(parsed[QStringLiteral("To")].toString(), QStringLiteral("<suporte@farmacia.example>"));
+  EXPECT_EQ(parsed[QStringLiteral("Subject")].toString(), QStringLiteral("Falha no cadastro"));
+  EXPECT_EQ(parsed[QStringLiteral("MIME-Version")].toString(), QStringLiteral("1.0"));
+  EXPECT_EQ(parsed[QStringLiteral("boundary")].toString(), QLatin1String(kMimeBoundary));
+  const QJsonArray parts = parsed[QStringLiteral("parts")].toArray();
+  ASSERT_EQ(parts.size(), 3);
+  EXPECT_EQ(parts[0][QStringLiteral("type")].toString(), QStringLiteral("text/plain"));
+  // The line of a single "." in the text arrives whole: it did not end the data early.
+  EXPECT_TRUE(parts[0][QStringLiteral("text")].toString().remove(QLatin1Char('\r')).contains(QStringLiteral("\n.\nLinha depois do ponto.")));
+  EXPECT_EQ(parts[1][QStringLiteral("type")].toString(), QStringLiteral("application/octet-stream"));
+  EXPECT_EQ(parts[1][QStringLiteral("name")].toString(), QStringLiteral("BugReport.zip"));
+  EXPECT_EQ(parts[1][QStringLiteral("encoding")].toString(), QStringLiteral("base64"));
+  EXPECT_EQ(parts[2][QStringLiteral("type")].toString(), QStringLiteral("image/png"));
+  EXPECT_EQ(ReadAll(work_.path() + QStringLiteral("/decoded/BugReport.zip")), ReadAll(zip));
+  EXPECT_EQ(ReadAll(work_.path() + QStringLiteral("/decoded/Screenshot.png")), ReadAll(work_.filePath(QStringLiteral("Screenshot.png"))));
+  // Base64 in lines of 80 characters.
+  int longest = 0;
+  for (const QByteArray& line : eml.split('\n')) longest = std::max(longest, static_cast<int>(line.trimmed().size()));
+  EXPECT_EQ(longest, 80);
+}
+
+TEST_F(Email, AuthLoginCarriesTheUserAndPasswordAndA502AnswerLetsTheSessionGoOn) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "AUTH LOGIN answered 502" : "AUTH LOGIN accepted");
+    LocalServer server(QStringLiteral("delivery/smtp_server.py"), refused ? QStringList{QStringLiteral("--auth-502")} : QStringList{});
+    TVigrunModuleOptions o = Options(server.Port());
+    o.SMTPUser = QStringLiteral("maria");
+    o.SMTPPassword = QStringLiteral("s3nh@forte");
+    Write(work_.filePath(QStringLiteral("BugReport.zip")), "zip");
+    ASSERT_TRUE(SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), {}, {}));
+    const QByteArray received = server.File(QStringLiteral("received.log"));
+    EXPECT_TRUE(received.contains("EHLO ")) << received.left(300).constData();
+    EXPECT_TRUE(received.contains("\r\nRSET\r\n"));
+    EXPECT_TRUE(received.contains("\r\nAUTH LOGIN\r\n"));
+    EXPECT_TRUE(received.contains("\r\n" + QByteArray("maria").toBase64() + "\r\n"));
+    EXPECT_TRUE(received.contains("\r\n" + QByteArray("s3nh@forte").toBase64() + "\r\n"));
+    if (!refused) EXPECT_EQ(server.File(QStringLiteral("auth.log")), "LOGIN maria s3nh@forte\n");
+    EXPECT_FALSE(server.File(QStringLiteral("msg-1.eml")).isEmpty());
+  }
+}
+
+TEST_F(Email, TheStepSucceedsWhenAnyRecipientTookTheMessage) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {QStringLiteral("--refuse"), QStringLiteral("ninguem")});
+  TVigrunModuleOptions o = Options(server.Port());
+  o.MailAddresses = QStringLiteral("ninguem@farmacia.example;suporte@farmacia.example");
+  Write(work_.filePath(QStringLiteral("BugReport.zip")), "zip");
+  EXPECT_TRUE(SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), {}, {}));
+  EXPECT_EQ(server.File(QStringLiteral("msg-1.envelope")), "vigrun@farmacia.example\nsuporte@farmacia.example\n");
+  o.MailAddresses = QStringLiteral("ninguem@farmacia.example");
+  try {
+    SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), {}, {});
+    ADD_FAILURE() << "a refused recipient was taken for sent";
+  } catch (const EVigrunSocketError& e) {
+    EXPECT_TRUE(e.Text().contains(QStringLiteral("550 no such user"))) << e.Text().toStdString();
+  }
+}
+
+TEST(SenderLine, ABareAddressGetsTheUserNameAndTheEnvelopeIsTheAddress) {
+  const struct {
+    const char* configured;
+    const char* line;
+    const char* envelope;
+  } cases[] = {{"vigrun@farmacia.example", "\"maria\" <vigrun@farmacia.example>", "vigrun@farmacia.example"},
+               {"\"Suporte\" <s@farmacia.example>", "\"Suporte\" <s@farmacia.example>", "s@farmacia.example"},
+               {"<s@farmacia.example>", "<s@farmacia.example>", "<s@farmacia.example>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.configured);
+    const QString line = SenderLine(QString::fromUtf8(c.configured), QStringLiteral("maria"));
+    EXPECT_EQ(line, QString::fromUtf8(c.line));
+    EXPECT_EQ(EnvelopeAddress(line), QString::fromUtf8(c.envelope));
+  }
+}
+
+TEST_F(Email, ASentReportLeavesNothingBehindAndItsZipHoldsTheReportUnderItsDecoratedName) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
+  TVigrunModuleOptions o = Options(server.Port());
+  o.AddDateTimeToFiles = true;
+  o.ZipPassword = QStringLiteral("segredo");
+  Write(work_.filePath(QStringLiteral("extra.txt")), "anexo configurado");
+  o.AttachedFiles = work_.filePath(QStringLiteral("extra.txt")) + QStringLiteral(";") + work_.filePath(QStringLiteral("missing.txt"));
+  const TSendRequest r = Request(work_.path());
+  ASSERT_TRUE(SendReport(o, r));
+  EXPECT_EQ(LeftInTemp(), QStringList());
+  QDir().mkpath(work_.path() + QStringLiteral("/decoded"));
+  const QJsonObject parsed = ParseMessage(server.File(QStringLiteral("msg-1.eml")), work_.path() + QStringLiteral("/decoded"));
+  const QJsonArray parts = parsed[QStringLiteral("parts")].toArray();
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_EQ(parts[1][QStringLiteral("name")].toString(), QStringLiteral("BugReport__20261212200507.zip"));
+  const QString zip = work_.path() + QStringLiteral("/decoded/BugReport__20261212200507.zip");
+  EXPECT_EQ(Unzip({QStringLiteral("-Z1"), zip}), "extra__20261212200507.txt\ntessaly__20261212200507.log\n");
+  EXPECT_EQ(Unzip({QStringLiteral("-P"), QStringLiteral("segredo"), QStringLiteral("-p"), zip, QStringLiteral("tessaly__20261212200507.log")}),
+            (r.Report + QLatin1String(kLogSeparator)).toLatin1());
+  int code = 0;
+  Unzip({QStringLiteral("-P"), QStringLiteral("errada"), QStringLiteral("-p"), zip, QStringLiteral("extra__20261212200507.txt")}, &code);
+  EXPECT_NE(code, 0);
+}
+
+TEST_F(Email, AFailedSendKeepsTheTenNewestZipsInTheLogFolderAndLeavesNothingInTheTemporaryFolder) {
+  int port = 0;
+  {
+    LocalServer gone(QStringLiteral("delivery/smtp_server.py"), {});
+    port = gone.Port();
+  }
+  TVigrunModuleOptions o = Options(port);
+  o.AddDateTimeToFiles = true;
+  for (int i = 0; i < 11; ++i) Write(work_.filePath(QStringLiteral("BugReport__202512%1.zip").arg(i, 2, 10, QLatin1Char('0'))), "old");
+  int copies = 0;
+  TSendRequest r = Request(work_.path());
+  r.CopyReport = [&copies] { ++copies; };
+  o.CopyReportOnFailure = true;
+  EXPECT_FALSE(SendReport(o, r));
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(LeftInTemp(), QStringList());
+  const QStringList kept = QDir(work_.path()).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+  ASSERT_EQ(kept.size(), 10);
+  EXPECT_EQ(kept.first(), QStringLiteral("BugReport__20251202.zip"));
+  EXPECT_EQ(kept.last(), QStringLiteral("BugReport__20261212200507.zip"));
+  EXPECT_FALSE(Unzip({QStringLiteral("-Z1"), work_.filePath(kept.last())}).isEmpty());
+}
+
+TEST_F(Email, MisbehavingServersGiveAClearFailureWithinTheTimeOutsAndNeverThePassword) {
+  for (const char* mode : {"stall", "close-data", "long-line", "out-of-order", "refuse-auth"}) {
+    SCOPED_TRACE(mode);
+    LocalServer server(QStringLiteral("delivery/hostile_smtp.py"), {QString::fromLatin1(mode)}, false);
+    TVigrunModuleOptions o = Options(server.Port());
+    o.SMTPUser = QStringLiteral("maria");
+    o.SMTPPassword = QStringLiteral("s3nh@forte");
+    Write(work_.filePath(QStringLiteral("BugReport.zip")), QByteArray(200000, 'z'));
+    try {
+      SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), {}, {}, 2000);
+      ADD_FAILURE() << "the send was taken for done";
+    } catch (const EVigrunSocketError& e) {
+      const QString text = e.Text();
+      EXPECT_LE(text.size(), 1027);
+      EXPECT_FALSE(text.contains(QStringLiteral("s3nh@forte")));
+      EXPECT_FALSE(text.contains(QString::fromLatin1(QByteArray("s3nh@forte").toBase64())));
+      if (QByteArray(mode) == "long-line") EXPECT_TRUE(text.endsWith(QStringLiteral("..."))) << text.left(200).toStdString();
+      if (QByteArray(mode) == "stall") EXPECT_TRUE(text.startsWith(QStringLiteral("Socket timeout."))) << text.left(200).toStdString();
+      if (QByteArray(mode) == "refuse-auth") EXPECT_TRUE(text.contains(QStringLiteral("******"))) << text.toStdString();
+    }
+  }
+}
+
+QByteArray Answer(const char* hex) { return QByteArray::fromHex(hex); }
+
+TEST(MxAnswer, NamesAreFollowedThroughPointersAndDamagedAnswersGiveNothing) {
+  // Header "AA", a response, one question (farmacia.test MX IN), one answer.
+  const QByteArray head = Answer("414181800001000100000000" "086661726d61636961047465737400000f0001");
+  const struct {
+    const char* name;
+    QByteArray answer;
+    const char* host;
+  } cases[] = {
+      {"plain name", head + Answer("c00c000f000100000e10000d000a046d61696c046d61696c00"), "mail.mail"},
+      {"pointer to the question", head + Answer("c00c000f000100000e100007000a026d78c00c"), "mx.farmacia.test"},
+      {"a pointer loop", head + Answer("c00c000f000100000e100004000ac02b"), ""},
+      {"a pointer past the end", head + Answer("c00c000f000100000e100004000ac0ff"), ""},
+      {"truncated record", head + Answer("c00c000f000100000e10000f000a04"), ""},
+      {"another identifier", Answer("4142") + head.mid(2) + Answer("c00c000f000100000e100007000a026d78c00c"), ""},
+      {"no answer record", Answer("414181800001000000000000" "086661726d61636961047465737400000f0001"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MxAnswerHost(c.answer), QString::fromLatin1(c.host));
+  }
+  EXPECT_EQ(MxQuery(QStringLiteral("farmacia.test")).toHex(), QByteArray("414101000001000000000000086661726d61636961047465737400000f0001"));
+}
+
+TEST(MxLookup, TheFirstServerThatAnswersGivesTheExchangerAndNoneGivesTheError) {
+  LocalServer dns(QStringLiteral("delivery/dns_server.py"), {QStringLiteral("--exchange"), QStringLiteral("mx"), QStringLiteral("--compress")});
+  int closed = 0;
+  {
+    LocalServer gone(QStringLiteral("delivery/dns_server.py"), {});
+    closed = gone.Port();
+  }
+  const QStringList servers{QStringLiteral("127.0.0.1:%1").arg(closed), QStringLiteral("127.0.0.1:%1").arg(dns.Port())};
+  EXPECT_EQ(LookupMx(QStringLiteral("farmacia.test"), servers, 600), QStringLiteral("mx.farmacia.test"));
+  EXPECT_TRUE(dns.File(QStringLiteral("queries.log")).startsWith("4141010000010000000000000866"));
+  LocalServer silent(QStringLiteral("delivery/dns_server.py"), {QStringLiteral("--silent")});
+  try {
+    LookupMx(QStringLiteral("farmacia.test"), {QStringLiteral("127.0.0.1:%1").arg(silent.Port())}, 600);
+    ADD_FAILURE() << "an exchanger was found without an answer";
+  } catch (const EVigrunSocketError& e) {
+    EXPECT_EQ(e.Text(), QStringLiteral("Cannot resolve the \"farmacia.test\" MX record."));
+  }
+  // Three tries.
+  EXPECT_EQ(silent.File(QStringLiteral("queries.log")).count('\n'), 3);
+}
+
+TEST_F(Email, StraightToTheRecipientsMailExchangerFoundByTheOwnLookup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the mail exchanger listens on port 25, which needs root";
+  LocalServer dns(QStringLiteral("delivery/dns_server.py"), {QStringLiteral("--exchange"), QStringLiteral("localhost")});
+  LocalServer exchanger(QStringLiteral("delivery/smtp_server.py"), {QStringLiteral("--port"), QStringLiteral("25")});
+  ASSERT_EQ(exchanger.Port(), 25);
+  TVigrunModuleOptions o = Options(0);
+  o.MailDelivery = 3;
+  o.SMTPHost.clear();
+  o.DNSServers = QStringLiteral("127.0.0.1:%1").arg(dns.Port());
+  o.PublicDNSServer.clear();
+  Write(work_.filePath(QStringLiteral("resolv.conf")), "");
+  qputenv("VIGRUNLOG_RESOLV_CONF", work_.filePath(QStringLiteral("resolv.conf")).toUtf8());
+  Write(work_.filePath(QStringLiteral("BugReport.zip")), "zip");
+  std::vector<int> statuses;
+  EXPECT_TRUE(SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), [&](int s) { statuses.push_back(s); }, {}));
+  qunsetenv("VIGRUNLOG_RESOLV_CONF");
+  EXPECT_EQ(statuses.front(), 112);
+  EXPECT_FALSE(exchanger.File(QStringLiteral("msg-1.eml")).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmailFromAProgram, TheClassicDialogsSendReachesTheServerAndTheResultIsTold) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
+  FailingProgram program(QStringLiteral("vigrun_classic"));
+  program.Environment().insert(QStringLiteral("VIGRUN_TEST_SMTP_PORT"), QString::number(server.Port()));
+  QTemporaryDir temp;
+  program.Environment().insert(QStringLiteral("TMPDIR"), temp.path());
+  const ProgramRun run = program.Run({QStringLiteral("mail")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("box: Information.|The message was sent successfully."))) << run.Errors.toStdString();
+  // The zip in the message holds the report as the log has it, with the address the user gave.
+  QTemporaryDir decoded;
+  const QJsonObject parsed = ParseMessage(server.File(QStringLiteral("msg-1.eml")), decoded.path());
+  ASSERT_EQ(parsed[QStringLiteral("parts")].toArray().size(), 2);
+  const QByteArray log = Unzip({QStringLiteral("-p"), decoded.filePath(QStringLiteral("BugReport.zip")), QStringLiteral("vigrun_classic.log")});
+  EXPECT_TRUE(log.contains("maria@farmacia.example"));
+  EXPECT_TRUE(log.contains("failure sent by mail"));
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+}  // namespace

@@ -37,6 +37,7 @@ bool SendBySmtp(const TVigrunModuleOptions& o, const TEmail& email, const std::f
         if (status) status(112);
         host = LookupMx(recipient.section(QLatin1Char('@'), -1), DnsServers(o), timeoutMs);
         port = 25;
+        if (status) status(113);
       }
       if (status) status(114);
       TMailMessage message;

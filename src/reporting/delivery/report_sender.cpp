@@ -9,6 +9,7 @@
 
 #include "client_socket.h"
 #include "email_delivery.h"
+#include "mail_client.h"
 #include "zip_writer.h"
 #include "../dialogs/send_progress.h"
 #include "../pipeline/events.h"
@@ -40,27 +41,32 @@ void RemoveFile(const QString& path) {
 }
 
 // Action 4 before, action 5 after; the error event may ask for the whole step again.
-bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmail& email) {
+bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmail& email, const QString& report) {
   for (;;) {
     if (!FireActionNotify(atSendingEmail, true)) return true;
-    QString error;
     bool sent = false;
-    try {
-      sent = SendBySmtp(o, email,
-                        [&r](int text) {
-                          if (r.Progress) r.Progress->SetStatus(text);
-                        },
-                        [&r](qint64 done, qint64 total) {
-                          if (r.Progress) r.Progress->SetProgress(done, total);
-                        });
-    } catch (const EVigrunSocketError& e) {
-      error = e.Text();
+    if (o.MailDelivery == 1) {
+      const TMailClientResult client = SendByMailClient(email, report);
+      sent = client.Sent;
+      if (!client.ClientFailure.isEmpty()) ReportActionFailure(eeEmailMAPIError, QStringLiteral("[MAPI] %1").arg(client.ClientFailure));
+      if (!client.LinkFailure.isEmpty()) ReportActionFailure(eeEmailShellError, QStringLiteral("[Shell] %1").arg(client.LinkFailure));
+    } else {
+      try {
+        sent = SendBySmtp(o, email,
+                          [&r](int text) {
+                            if (r.Progress) r.Progress->SetStatus(text);
+                          },
+                          [&r](qint64 done, qint64 total) {
+                            if (r.Progress) r.Progress->SetProgress(done, total);
+                          });
+      } catch (const EVigrunSocketError& e) {
+        ReportActionFailure(eeEmailSMTPError, QStringLiteral("[SMTP] %1").arg(e.Text()));
+      }
     }
     if (sent) {
       FireActionNotify(atSentEmail, true);
       return true;
     }
-    ReportActionFailure(eeEmailSMTPError, QStringLiteral("[SMTP] %1").arg(error));
     if (!FireErrorNotify(atSentEmail, false)) return false;
   }
 }
@@ -117,7 +123,7 @@ bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
     email.Text = ExpandVariables(o.MailMessage, r.Variables);
     if (o.AllLogsInMailBody) email.Text += QLatin1String(kLogSeparator) + reportText;
     email.Attachments.push_back({zipFile, Decorated(o, zipFile, r.Time)});
-    sent = EmailStep(o, r, email);
+    sent = EmailStep(o, r, email, reportText);
   }
 
   if (!sent && o.CopyReportOnFailure && r.CopyReport) r.CopyReport();

@@ -70,7 +70,10 @@ void RunSmtpSession(TVigrunClientSMTP& client, const TSmtpEnvelope& e, const std
   client.Send(DotStuffed(e.Data));
   client.Progress = nullptr;
   client.Expect({250});
+  if (status) status(117);
   // The message is delivered: the goodbye is a courtesy whose answer nobody waits for.
+  if (status) status(118);
   client.Send("QUIT\r\n");
   client.Close();
+  if (status) status(119);
 }

@@ -27,7 +27,7 @@ struct TSmtpEnvelope {
 };
 
 // Greeting, HELO or EHLO + RSET + AUTH LOGIN, MAIL FROM, RCPT TO, DATA and the message; `status`
-// receives the sending status texts' indexes (115, 116) as the session reaches them.
+// receives the sending status texts' indexes (115 to 119) as the session reaches them.
 void RunSmtpSession(TVigrunClientSMTP& client, const TSmtpEnvelope& envelope, const std::function<void(int)>& status);
 
 // The code that leads a reply (its leading digits), -1 when it has none.

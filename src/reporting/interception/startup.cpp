@@ -16,6 +16,7 @@
 #include "../pipeline/exception_info.h"
 #include "../pipeline/failures.h"
 #include "../pipeline/process_state.h"
+#include "../pipeline/send_step.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {
@@ -65,6 +66,8 @@ void Start() {
 }
 
 void Finish() {
+  // A report still on its way in a send thread gets the time of its time-outs to arrive.
+  WaitForBackgroundSends(90000);
   Guarded(QStringLiteral("ExceptionLog.Done"), [] { State().Finalising = true; });
 }
 

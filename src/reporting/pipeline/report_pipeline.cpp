@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -22,13 +21,15 @@
 #include "stack_collection.h"
 #include "repeated_crash.h"
 #include "report_values.h"
+#include "send_step.h"
 #include "terminate_restart.h"
-#include "../delivery/report_sender.h"
+#include "../delivery/png_writer.h"
+#include "../delivery/screenshot.h"
 #include "../dialogs/dialog_helper.h"
 #include "../dialogs/message_box.h"
 #include "../dialogs/notification.h"
-#include "../dialogs/send_progress.h"
 #include "../options/data_block.h"
+#include "../report/attachment_names.h"
 #include "../report/formats.h"
 #include "../report/log_file.h"
 #include "../report/report_builder.h"
@@ -110,6 +111,9 @@ TVigrunDialogResult ShowDialog(int type, const TVigrunModuleOptions& o, const TV
     if (type == 1 || !InGuiThread()) {
       shown = ShowErrorMessageBox(o.Texts[3], context.Message);
       result.Shown = shown;
+      // The box offers no choice: sending and the picture stay as configured.
+      result.Send = true;
+      result.Screenshot = true;
       return;
     }
     result = RunNotification(type, o, context, &RequestTerminate);
@@ -207,6 +211,12 @@ bool Pipeline(TExceptNotifyParams& p) {
   if (dialog > 0 && !ConsoleProgram() && !helperDialog) RunInExceptionThread(RestoreMinimisedWindows);
   Section(8);
   if (FireExceptionNotify(p.HandledByApplication, true)) {
+    // The screen as the user saw it, before a dialog covers it; the GUI thread alone can take it.
+    QImage screen;
+    if (o.AttachScreenshot && MustSendReport(o, duplicate, false, true) && !helperDialog)
+      RunInExceptionThread([&screen] {
+        if (InGuiThread()) screen = CaptureScreen();
+      });
     NoteCrashTime(s.RepeatCrashTimes, now, o);
     const QStringList custom = FireCustomDataRequest();
     int inserted = 0;
@@ -221,6 +231,7 @@ bool Pipeline(TExceptNotifyParams& p) {
     const QString shown = s.CustomErrorMessage.isEmpty() ? s.LastExceptionMessage : s.CustomErrorMessage;
     TVigrunDialogResult chosen;
     chosen.ReproduceText = o.ReproduceText;
+    chosen.Screenshot = true;  // unless a dialog's box says otherwise
     if (dialog > 0) {
       Section(12);
       if (FireActionNotify(atShowingDialog, true)) {
@@ -272,31 +283,20 @@ bool Pipeline(TExceptNotifyParams& p) {
         LogStep(report, bugId, o);
     }
     Section(16);
+    bool inBackground = false;
     if (MustSendReport(o, duplicate, dialog > 0 && chosen.Shown, chosen.Send)) {
       TSendRequest request;
+      if (!screen.isNull() && chosen.Screenshot) {
+        const QString picture = TemporaryFolder() + QLatin1Char('/') + QLatin1String(kScreenshotFileName);
+        if (WritePng(screen, picture)) request.Screenshot = picture;
+      }
       request.Report = report;
       request.LogFile = LogFilePath(o);
       request.Time = now;
       request.Variables = VariablesFor(p);
-      TVigrunSendProgress progress(o);
-      if (o.ShowSendProgress && data.WindowProgram && !helperDialog) {
-        progress.Open();
-        request.Progress = &progress;
-      }
-      // The result is told by the failing thread, as the dialog was; after a fatal signal nobody can.
-      if (!helperDialog)
-        request.ShowResult = [&o](bool sent) {
-          RunInExceptionThread([&o, sent] { ShowResultMessageBox(sent, o.Texts[0], o.Texts[sent ? 144 : 145]); });
-        };
-      // The clipboard belongs to the GUI thread, which takes the copy when it next runs its loop.
-      request.CopyReport = [report] {
-        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-          QMetaObject::invokeMethod(app, [report] { QApplication::clipboard()->setText(report); }, Qt::QueuedConnection);
-      };
-      SendReport(o, request);
-      progress.Close();
+      inBackground = SendStep(o, request, o.ShowSendProgress && data.WindowProgram && !helperDialog, !helperDialog);
     }
-    if (RepeatedCrash(s.RepeatCrashTimes, o)) RequestTerminate(o.RepeatCrashAction);
+    if (!inBackground && RepeatedCrash(s.RepeatCrashTimes, o)) RequestTerminate(o.RepeatCrashAction);
   }
 
   Section(17);

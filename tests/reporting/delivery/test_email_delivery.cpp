@@ -13,10 +13,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "delivery/client_socket.h"
 #include "delivery/dns_message.h"
 #include "delivery/email_delivery.h"
+#include "delivery/mail_client.h"
 #include "delivery/mime_message.h"
 #include "delivery/mx_lookup.h"
 #include "delivery/report_sender.h"
@@ -24,6 +27,7 @@
 #include "report/log_file.h"
 #include "support/local_server.h"
 #include "support/log_reading.h"
+#include "vigrunlog/VigrunLog.h"
 
 namespace {
 
@@ -141,7 +145,7 @@ TEST_F(Email, TheServerStoresOneMessageWhosePartsDecodeBackToTheZip) {
   std::vector<int> statuses;
   qint64 lastSent = 0, total = 0;
   ASSERT_TRUE(SendBySmtp(o, email, [&](int s) { statuses.push_back(s); }, [&](qint64 sent, qint64 all) { lastSent = sent; total = all; }));
-  EXPECT_EQ(statuses, (std::vector<int>{114, 115, 116}));
+  EXPECT_EQ(statuses, (std::vector<int>{114, 115, 116, 117, 118, 119}));
   EXPECT_GT(total, 400000);
   EXPECT_EQ(lastSent, total);
 
@@ -188,7 +192,9 @@ TEST_F(Email, AuthLoginCarriesTheUserAndPasswordAndA502AnswerLetsTheSessionGoOn)
     EXPECT_TRUE(received.contains("\r\nAUTH LOGIN\r\n"));
     EXPECT_TRUE(received.contains("\r\n" + QByteArray("maria").toBase64() + "\r\n"));
     EXPECT_TRUE(received.contains("\r\n" + QByteArray("s3nh@forte").toBase64() + "\r\n"));
-    if (!refused) EXPECT_EQ(server.File(QStringLiteral("auth.log")), "LOGIN maria s3nh@forte\n");
+    if (!refused) {
+      EXPECT_EQ(server.File(QStringLiteral("auth.log")), "LOGIN maria s3nh@forte\n");
+    }
     EXPECT_FALSE(server.File(QStringLiteral("msg-1.eml")).isEmpty());
   }
 }
@@ -249,6 +255,33 @@ TEST_F(Email, ASentReportLeavesNothingBehindAndItsZipHoldsTheReportUnderItsDecor
   EXPECT_NE(code, 0);
 }
 
+TEST_F(Email, TheEventsFrameTheStepAddFilesAndARetryAfterAFailureSendsAgain) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
+  int closed = 0;
+  {
+    LocalServer gone(QStringLiteral("delivery/smtp_server.py"), {});
+    closed = gone.Port();
+  }
+  TVigrunModuleOptions o = Options(closed);
+  Write(work_.filePath(QStringLiteral("pedido.txt")), "arquivo do evento");
+  std::vector<int> actions;
+  VigrunLogHandlers().ExceptionActionNotify = [&](TVigrunExceptionRecord&, int action, bool&) { actions.push_back(action); };
+  VigrunLogHandlers().AttachedFilesRequest = [&](TVigrunExceptionRecord&, QStringList& files) { files << work_.filePath(QStringLiteral("pedido.txt")); };
+  // The first attempt finds no server; the handler names the right one and asks for the step again.
+  VigrunLogHandlers().ExceptionErrorNotify = [&](TVigrunExceptionRecord&, int action, bool& retry) {
+    if (action != 5 || o.SMTPPort == server.Port()) return;
+    o.SMTPPort = server.Port();
+    retry = true;
+  };
+  const bool sent = SendReport(o, Request(work_.path()));
+  VigrunLogHandlers() = {};
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(actions, (std::vector<int>{4, 4, 5}));
+  QDir().mkpath(work_.path() + QStringLiteral("/decoded"));
+  ParseMessage(server.File(QStringLiteral("msg-1.eml")), work_.path() + QStringLiteral("/decoded"));
+  EXPECT_EQ(Unzip({QStringLiteral("-Z1"), work_.path() + QStringLiteral("/decoded/BugReport.zip")}), "tessaly.log\npedido.txt\n");
+}
+
 TEST_F(Email, AFailedSendKeepsTheTenNewestZipsInTheLogFolderAndLeavesNothingInTheTemporaryFolder) {
   int port = 0;
   {
@@ -288,9 +321,14 @@ TEST_F(Email, MisbehavingServersGiveAClearFailureWithinTheTimeOutsAndNeverThePas
       EXPECT_LE(text.size(), 1027);
       EXPECT_FALSE(text.contains(QStringLiteral("s3nh@forte")));
       EXPECT_FALSE(text.contains(QString::fromLatin1(QByteArray("s3nh@forte").toBase64())));
-      if (QByteArray(mode) == "long-line") EXPECT_TRUE(text.endsWith(QStringLiteral("..."))) << text.left(200).toStdString();
-      if (QByteArray(mode) == "stall") EXPECT_TRUE(text.startsWith(QStringLiteral("Socket timeout."))) << text.left(200).toStdString();
-      if (QByteArray(mode) == "refuse-auth") EXPECT_TRUE(text.contains(QStringLiteral("******"))) << text.toStdString();
+      const QByteArray m(mode);
+      if (m == "long-line") {
+        EXPECT_TRUE(text.endsWith(QStringLiteral("..."))) << text.left(200).toStdString();
+      } else if (m == "stall") {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Socket timeout."))) << text.left(200).toStdString();
+      } else if (m == "refuse-auth") {
+        EXPECT_TRUE(text.contains(QStringLiteral("******"))) << text.toStdString();
+      }
     }
   }
 }
@@ -321,7 +359,8 @@ TEST(MxAnswer, NamesAreFollowedThroughPointersAndDamagedAnswersGiveNothing) {
 }
 
 TEST(MxLookup, TheFirstServerThatAnswersGivesTheExchangerAndNoneGivesTheError) {
-  LocalServer dns(QStringLiteral("delivery/dns_server.py"), {QStringLiteral("--exchange"), QStringLiteral("mx"), QStringLiteral("--compress")});
+  // "mx.farmacia.test" goes out as "mx" and a pointer to the question's name.
+  LocalServer dns(QStringLiteral("delivery/dns_server.py"), {QStringLiteral("--exchange"), QStringLiteral("mx.farmacia.test")});
   int closed = 0;
   {
     LocalServer gone(QStringLiteral("delivery/dns_server.py"), {});
@@ -343,12 +382,15 @@ TEST(MxLookup, TheFirstServerThatAnswersGivesTheExchangerAndNoneGivesTheError) {
 
 TEST_F(Email, StraightToTheRecipientsMailExchangerFoundByTheOwnLookup) {
   if (::geteuid() != 0) GTEST_SKIP() << "the mail exchanger listens on port 25, which needs root";
+  // Recipients at "localhost", whose exchanger is "localhost" too: a name the answer compresses
+  // into a pointer to the question, and that the system resolves without asking any server.
   LocalServer dns(QStringLiteral("delivery/dns_server.py"), {QStringLiteral("--exchange"), QStringLiteral("localhost")});
   LocalServer exchanger(QStringLiteral("delivery/smtp_server.py"), {QStringLiteral("--port"), QStringLiteral("25")});
   ASSERT_EQ(exchanger.Port(), 25);
   TVigrunModuleOptions o = Options(0);
   o.MailDelivery = 3;
   o.SMTPHost.clear();
+  o.MailAddresses = QStringLiteral("suporte@localhost");
   o.DNSServers = QStringLiteral("127.0.0.1:%1").arg(dns.Port());
   o.PublicDNSServer.clear();
   Write(work_.filePath(QStringLiteral("resolv.conf")), "");
@@ -357,7 +399,7 @@ TEST_F(Email, StraightToTheRecipientsMailExchangerFoundByTheOwnLookup) {
   std::vector<int> statuses;
   EXPECT_TRUE(SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), [&](int s) { statuses.push_back(s); }, {}));
   qunsetenv("VIGRUNLOG_RESOLV_CONF");
-  EXPECT_EQ(statuses.front(), 112);
+  EXPECT_EQ(statuses, (std::vector<int>{112, 113, 114, 115, 116, 117, 118, 119}));
   EXPECT_FALSE(exchanger.File(QStringLiteral("msg-1.eml")).isEmpty());
 }
 
@@ -365,24 +407,119 @@ TEST_F(Email, StraightToTheRecipientsMailExchangerFoundByTheOwnLookup) {
 
 namespace {
 
-TEST(EmailFromAProgram, TheClassicDialogsSendReachesTheServerAndTheResultIsTold) {
-  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
-  FailingProgram program(QStringLiteral("vigrun_classic"));
-  program.Environment().insert(QStringLiteral("VIGRUN_TEST_SMTP_PORT"), QString::number(server.Port()));
-  QTemporaryDir temp;
-  program.Environment().insert(QStringLiteral("TMPDIR"), temp.path());
-  const ProgramRun run = program.Run({QStringLiteral("mail")});
-  ASSERT_TRUE(run.Finished);
-  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-  EXPECT_TRUE(run.Errors.contains(QStringLiteral("box: Information.|The message was sent successfully."))) << run.Errors.toStdString();
-  // The zip in the message holds the report as the log has it, with the address the user gave.
-  QTemporaryDir decoded;
-  const QJsonObject parsed = ParseMessage(server.File(QStringLiteral("msg-1.eml")), decoded.path());
-  ASSERT_EQ(parsed[QStringLiteral("parts")].toArray().size(), 2);
-  const QByteArray log = Unzip({QStringLiteral("-p"), decoded.filePath(QStringLiteral("BugReport.zip")), QStringLiteral("vigrun_classic.log")});
-  EXPECT_TRUE(log.contains("maria@farmacia.example"));
-  EXPECT_TRUE(log.contains("failure sent by mail"));
-  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+TEST(EmailFromAProgram, TheClassicDialogsSendReachesTheServerInlineOrInASendThread) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "in a send thread" : "inline");
+    LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
+    FailingProgram program(QStringLiteral("vigrun_classic"));
+    program.Environment().insert(QStringLiteral("VIGRUN_TEST_SMTP_PORT"), QString::number(server.Port()));
+    if (background) program.Environment().insert(QStringLiteral("VIGRUN_TEST_SEND_IN_BACKGROUND"), QStringLiteral("1"));
+    QTemporaryDir temp;
+    program.Environment().insert(QStringLiteral("TMPDIR"), temp.path());
+    const ProgramRun run = program.Run({QStringLiteral("mail")});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("continued")));
+    // Inline, the failing thread tells the result before the program goes on.
+    if (!background) {
+      EXPECT_TRUE(run.Errors.contains(QStringLiteral("box: Information.|The message was sent successfully."))) << run.Errors.toStdString();
+    }
+    // The zip in the message holds the report as the log has it, with the address the user gave.
+    QTemporaryDir decoded;
+    const QJsonObject parsed = ParseMessage(server.File(QStringLiteral("msg-1.eml")), decoded.path());
+    ASSERT_EQ(parsed[QStringLiteral("parts")].toArray().size(), 2);
+    const QString zip = decoded.filePath(QStringLiteral("BugReport.zip"));
+    const QByteArray log = Unzip({QStringLiteral("-p"), zip, QStringLiteral("vigrun_classic.log")});
+    EXPECT_TRUE(log.contains("maria@farmacia.example"));
+    EXPECT_TRUE(log.contains("failure sent by mail"));
+    // The screen as it was, before the dialog, travels beside the report.
+    EXPECT_EQ(Unzip({QStringLiteral("-Z1"), zip}), "vigrun_classic.log\nScreenshot.png\n");
+    EXPECT_TRUE(Unzip({QStringLiteral("-p"), zip, QStringLiteral("Screenshot.png")}).startsWith("\x89PNG"));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A mail client of the test's own, registered for "mailto" the way the desktop registers one
+// (a desktop file and xdg-mime), that writes the link it was given into a file.
+class RegisteredMailClient {
+ public:
+  RegisteredMailClient() {
+    previous_ = {{"XDG_DATA_HOME", qgetenv("XDG_DATA_HOME")}, {"XDG_CONFIG_HOME", qgetenv("XDG_CONFIG_HOME")},
+                 {"XDG_CURRENT_DESKTOP", qgetenv("XDG_CURRENT_DESKTOP")}, {"DISPLAY", qgetenv("DISPLAY")}, {"BROWSER", qgetenv("BROWSER")}};
+    qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("data")).toUtf8());
+    // xdg-open hands links to desktop handlers only in a graphical session, as the program runs in;
+    // the recording client itself never opens the display.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("DISPLAY", ":0");
+    // No web browser of the machine stands in for a missing mail client.
+    qputenv("BROWSER", "false");
+    qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    QDir().mkpath(home_.filePath(QStringLiteral("data/applications")));
+    QDir().mkpath(home_.filePath(QStringLiteral("config")));
+  }
+  ~RegisteredMailClient() {
+    for (const auto& [name, value] : previous_) value.isNull() ? qunsetenv(name) : qputenv(name, value);
+  }
+  void Register() {
+    const QString recorder = home_.filePath(QStringLiteral("recorder.sh"));
+    Write(recorder, "#!/bin/sh\nprintf '%s' \"$1\" > '" + Received().toUtf8() + "'\n");
+    QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Write(home_.filePath(QStringLiteral("data/applications/recorder.desktop")),
+          "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() + " %u\nMimeType=x-scheme-handler/mailto;\n");
+    QProcess::execute(QStringLiteral("xdg-mime"), {QStringLiteral("default"), QStringLiteral("recorder.desktop"), QStringLiteral("x-scheme-handler/mailto")});
+  }
+  QString Received() const { return home_.filePath(QStringLiteral("received.txt")); }
+
+ private:
+  QTemporaryDir home_;
+  std::vector<std::pair<const char*, QByteArray>> previous_;
+};
+
+TEST(MailClient, TheRegisteredClientReceivesSubjectBodyRecipientAndTheAttachmentUnderItsDecoratedName) {
+  RegisteredMailClient client;
+  client.Register();
+  QTemporaryDir files;
+  Write(files.filePath(QStringLiteral("BugReport.zip")), "zip");
+  TEmail email;
+  email.Recipients = {QStringLiteral("suporte@farmacia.example")};
+  email.Subject = QStringLiteral("Falha no cadastro");
+  email.Text = QStringLiteral("Segue o relatório & mais");
+  email.Attachments = {{files.filePath(QStringLiteral("BugReport.zip")), QStringLiteral("BugReport__FARMACIA.zip")}};
+  const TMailClientResult result = SendByMailClient(email, QStringLiteral("relatório"));
+  EXPECT_TRUE(result.Sent) << result.ClientFailure.toStdString() << result.LinkFailure.toStdString();
+  EXPECT_TRUE(result.ClientFailure.isEmpty());
+  const QUrl link(QString::fromUtf8(ReadAll(client.Received())));
+  EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+  EXPECT_EQ(link.path(), QStringLiteral("suporte@farmacia.example"));
+  const QUrlQuery query(link);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), email.Subject);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), email.Text);
+  EXPECT_TRUE(query.queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded).endsWith(QStringLiteral("/BugReport__FARMACIA.zip")))
+      << link.toString().toStdString();
+}
+
+TEST(MailClient, WithoutAnyClientBothTheClientAndTheLinkFailAndSaySo) {
+  RegisteredMailClient nobody;
+  TEmail email;
+  email.Recipients = {QStringLiteral("suporte@farmacia.example")};
+  const TMailClientResult result = SendByMailClient(email, QStringLiteral("relatório"));
+  EXPECT_FALSE(result.Sent);
+  EXPECT_EQ(result.ClientFailure, QStringLiteral("Cannot send the MAPI message."));
+  EXPECT_FALSE(result.LinkFailure.isEmpty());
+}
+
+TEST(MailClient, TheLinkCarriesTheReportInItsBodySafely) {
+  TEmail email;
+  email.Recipients = {QStringLiteral("a@farmacia.example"), QStringLiteral("b@farmacia.example")};
+  email.Subject = QStringLiteral("Falha & erro?");
+  email.Text = QStringLiteral("Texto");
+  const QString link = MailtoLink(email, QStringLiteral("linha 1\r\nlinha=2&3"));
+  EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:a@farmacia.example,b@farmacia.example?Subject=Falha%20%26%20erro%3F&Body=")));
+  EXPECT_EQ(QUrl::fromPercentEncoding(link.section(QStringLiteral("&Body="), 1).toLatin1()), QStringLiteral("Texto\r\n\r\n\r\nlinha 1\r\nlinha=2&3"));
 }
 
 }  // namespace

@@ -405,6 +405,7 @@ int main(int argc, char** argv) {
       record.CurrentModuleOptions->SMTPPort = qEnvironmentVariableIntValue("VIGRUN_TEST_SMTP_PORT");
       record.CurrentModuleOptions->MailAddresses = QStringLiteral("suporte@farmacia.example");
       record.CurrentModuleOptions->SenderAddress = QStringLiteral("vigrun@farmacia.example");
+      record.CurrentModuleOptions->SendInBackground = !qEnvironmentVariableIsEmpty("VIGRUN_TEST_SEND_IN_BACKGROUND");
     };
     return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure sent by mail"); });
   }

@@ -1,0 +1,81 @@
+// A send thread keeps copies of everything it uses: the pipeline that started it goes on and ends.
+#include "send_step.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "dispatch.h"
+#include "process_state.h"
+#include "repeated_crash.h"
+#include "terminate_restart.h"
+#include "../dialogs/message_box.h"
+#include "../dialogs/send_progress.h"
+
+namespace {
+
+std::mutex sendsLock;
+std::condition_variable sendsDone;
+int runningSends = 0;
+
+// The clipboard belongs to the GUI thread, which takes the copy when it next runs its loop.
+void CopyLater(const QString& report) {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    QMetaObject::invokeMethod(app, [report] { QApplication::clipboard()->setText(report); }, Qt::QueuedConnection);
+}
+
+void Send(const TVigrunModuleOptionsEx& o, TSendRequest request, bool showProgress, bool showResult, bool inBackground) {
+  TVigrunSendProgress progress(o);
+  if (showProgress) {
+    progress.Open();
+    request.Progress = &progress;
+  }
+  if (showResult) {
+    const QString caption = o.Texts[0], sent = o.Texts[144], failed = o.Texts[145];
+    // Inline, the failing thread tells the result as it showed the dialog; a send thread hands it
+    // to the GUI thread.
+    request.ShowResult = [=](bool ok) {
+      if (inBackground)
+        ShowResultMessageBox(ok, caption, ok ? sent : failed);
+      else
+        RunInExceptionThread([&] { ShowResultMessageBox(ok, caption, ok ? sent : failed); });
+    };
+  }
+  request.CopyReport = [report = request.Report] { CopyLater(report); };
+  SendReport(o, request);
+  progress.Close();
+  if (!request.Screenshot.isEmpty()) QFile::remove(request.Screenshot);
+}
+
+}  // namespace
+
+bool SendStep(const TVigrunModuleOptionsEx& o, TSendRequest request, bool showProgress, bool showResult) {
+  if (!o.SendInBackground) {
+    Send(o, request, showProgress, showResult, false);
+    return false;
+  }
+  {
+    std::lock_guard count(sendsLock);
+    ++runningSends;
+  }
+  std::thread([o, request, showProgress, showResult] {
+    {
+      std::lock_guard dispatcher(State().Dispatcher);
+      Send(o, request, showProgress, showResult, true);
+      if (RepeatedCrash(State().RepeatCrashTimes, o) && RequestTerminate(o.RepeatCrashAction)) ProcessTerminateRequest();
+    }
+    std::lock_guard count(sendsLock);
+    --runningSends;
+    sendsDone.notify_all();
+  }).detach();
+  return true;
+}
+
+void WaitForBackgroundSends(int ms) {
+  std::unique_lock count(sendsLock);
+  sendsDone.wait_for(count, std::chrono::milliseconds(ms), [] { return runningSends == 0; });
+}

@@ -4,7 +4,6 @@
 // ImageMagick's size; the send under 1 s.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -111,11 +110,3 @@ BENCHMARK(BM_Zip5MBReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Send5MBZipToLocalSmtp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -69,11 +69,3 @@ BENCHMARK(BM_DetailedDialog10000CharacterLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailedDialogBothAtOnce)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // the raw scan of 100 KB of stack; and collecting five other threads' stacks.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -161,11 +160,3 @@ void BM_FiveOtherThreadsStacks(benchmark::State& state) {
 BENCHMARK(BM_FiveOtherThreadsStacks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

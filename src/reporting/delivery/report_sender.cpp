@@ -10,6 +10,7 @@
 #include "client_socket.h"
 #include "email_delivery.h"
 #include "mail_client.h"
+#include "web_upload.h"
 #include "zip_writer.h"
 #include "../dialogs/send_progress.h"
 #include "../pipeline/events.h"
@@ -71,6 +72,47 @@ bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmai
   }
 }
 
+// Action 6 before, action 7 after; the error event may ask for the whole step again.
+bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::vector<TMailAttachment>& files) {
+  for (;;) {
+    if (!FireActionNotify(atSendingWebMessage, true)) return true;
+    if (r.Progress) r.Progress->SetStatus(120);
+    TWebTarget target;
+    target.Address = SplitWebAddress(o.WebURL, o.WebPort, o.WebUser, o.WebPassword);
+    target.Address.Scheme = o.WebDelivery == 2 ? QStringLiteral("https") : o.WebDelivery == 3 ? QStringLiteral("ftp") : QStringLiteral("http");
+    target.Proxy = ProxyFor(target.Address.Host, o.ProxyURL, o.ProxyPort);
+    target.ProxyUser = o.ProxyUser;
+    target.ProxyPassword = o.ProxyPassword;
+    bool started = false;
+    target.Progress = [&r, &started](qint64 sent, qint64 total) {
+      if (!r.Progress) return;
+      if (!started) r.Progress->SetStatus(121);
+      started = true;
+      r.Progress->SetProgress(sent, total);
+    };
+    QString failure;
+    TVigrunLogErrorCode code = eeWebHTTPError;
+    if (o.WebDelivery == 3) {
+      code = eeWebFTPError;
+      failure = FtpUpload(target, files);
+    } else if (o.WebDelivery <= 2) {
+      code = o.WebDelivery == 2 ? eeWebHTTPSError : eeWebHTTPError;
+      failure = HttpUpload(target, FireCustomWebFieldsRequest(), files);
+    } else {
+      // The issue trackers' dialogues are not part of this library yet: the report stays unsent.
+      code = eeWebTrakerError;
+      failure = o.Texts[147] + QStringLiteral("\r\n\r\nError Code: 2\r\nError Message: \"\"");
+    }
+    if (failure.isEmpty()) {
+      if (r.Progress) r.Progress->SetStatus(122);
+      FireActionNotify(atSentWebMessage, true);
+      return true;
+    }
+    ReportActionFailure(code, QStringLiteral("[Web] %1").arg(failure));
+    if (!FireErrorNotify(atSentWebMessage, false)) return false;
+  }
+}
+
 }  // namespace
 
 QStringList PackAttachments(const TVigrunModuleOptions& o, const QStringList& files, const QString& zipPath, const QDateTime& time) {
@@ -108,22 +150,31 @@ bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
   if (o.AttachXML) WriteFile(xmlFile, LogToXml(log.Count() ? log.Reports() : QStringList{r.Report}, o));
 
   bool sent = true;
-  if (o.MailDelivery != 0) {
+  const auto pack = [&](bool withReport) {
     QStringList files;
     for (const QString& f : ExpandVariables(o.AttachedFiles, r.Variables).split(o.ListSeparator, Qt::SkipEmptyParts)) files << f.trimmed();
-    if (!o.AllLogsInMailBody) files << reportFile;
+    if (withReport) files << reportFile;
     if (!r.Screenshot.isEmpty()) files << r.Screenshot;
     if (o.AttachXML) files << xmlFile;
     files += FireAttachedFilesRequest();
     PackAttachments(o, files, zipFile, r.Time);
-
+  };
+  const std::vector<TMailAttachment> zip{{zipFile, Decorated(o, zipFile, r.Time)}};
+  if (o.MailDelivery != 0) {
+    pack(!o.AllLogsInMailBody);
     TEmail email;
     for (const QString& a : ExpandVariables(o.MailAddresses, r.Variables).split(o.ListSeparator, Qt::SkipEmptyParts)) email.Recipients << a.trimmed();
     email.Subject = ExpandVariables(o.MailSubject, r.Variables);
     email.Text = ExpandVariables(o.MailMessage, r.Variables);
     if (o.AllLogsInMailBody) email.Text += QLatin1String(kLogSeparator) + reportText;
-    email.Attachments.push_back({zipFile, Decorated(o, zipFile, r.Time)});
+    email.Attachments = zip;
     sent = EmailStep(o, r, email, reportText);
+  }
+  if (o.WebDelivery != 0) {
+    // The web always gets the report among the files; the e-mail's zip lacks it when the logs
+    // went in the mail's body.
+    if (o.MailDelivery == 0 || o.AllLogsInMailBody) pack(true);
+    sent = WebStep(o, r, zip) && sent;
   }
 
   if (!sent && o.CopyReportOnFailure && r.CopyReport) r.CopyReport();

@@ -59,17 +59,6 @@ print(json.dumps(out))
   return QJsonDocument::fromJson(json).object();
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
 // Debian's unzip: "-Z1" lists the names, "-p" prints an entry.
 QByteArray Unzip(const QStringList& arguments, int* code = nullptr) {
   QProcess unzip;

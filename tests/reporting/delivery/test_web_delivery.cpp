@@ -19,17 +19,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
 // The parts of a stored multipart body: name, file name and the bytes of each, in order.
 QJsonArray Parts(const LocalServer& server, int request, const QString& folder) {
   const QJsonObject head = QJsonDocument::fromJson(server.File(QStringLiteral("req-%1.json").arg(request))).object();

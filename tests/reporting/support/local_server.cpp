@@ -43,3 +43,14 @@ QByteArray RunPython(const QString& program, const QStringList& arguments) {
   if (!errors.isEmpty()) ADD_FAILURE() << errors.constData();
   return python.readAllStandardOutput();
 }
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}

@@ -1,5 +1,6 @@
 // A server of the tests on 127.0.0.1: a Python script under Debian's /usr/bin/python3 that prints
-// "ready PORT" once it listens, and ends when the test is done with it.
+// "ready PORT" once it listens, and ends when the test is done with it; and the small file helpers
+// the tests of those servers share.
 #pragma once
 
 #include <QProcess>
@@ -26,3 +27,8 @@ class LocalServer {
 
 // Runs a short Python program under /usr/bin/python3 with the arguments; its standard output.
 QByteArray RunPython(const QString& program, const QStringList& arguments = {});
+
+// A whole file's bytes, empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+// Writes the file, failing the test when it cannot.
+void Write(const QString& path, const QByteArray& bytes);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library's fuzz targets with clang's libFuzzer and runs each for RUNS inputs
-# (default 1000000): the call-instruction matcher, the readers of the system's text files and the
-# DNS answer's reader.
+# (default 1000000): the call-instruction matcher, the readers of the system's text files, the
+# DNS answer's reader and the web page reader of the tracker dialogues.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000000}
@@ -16,7 +16,9 @@ clang++ "${comum[@]}" "$raiz/tests/reporting/fuzz/fuzz_proc_readers.cpp" "$raiz/
   $qt -o "$saida/fuzz_proc_readers"
 clang++ "${comum[@]}" "$raiz/tests/reporting/fuzz/fuzz_dns_answer.cpp" "$raiz/src/reporting/delivery/dns_message.cpp" \
   $qt -o "$saida/fuzz_dns_answer"
-for alvo in fuzz_call_patterns fuzz_proc_readers fuzz_dns_answer; do
+clang++ "${comum[@]}" "$raiz/tests/reporting/fuzz/fuzz_html_page.cpp" "$raiz/src/reporting/delivery/html_page.cpp" \
+  $qt $(pkg-config --cflags --libs libxml-2.0) -o "$saida/fuzz_html_page"
+for alvo in fuzz_call_patterns fuzz_proc_readers fuzz_dns_answer fuzz_html_page; do
   mkdir -p "$saida/$alvo.corpus"
   # A crash or a sanitizer's finding ends the fuzzer with an error: its log says which input.
   if ! "$saida/$alvo" -runs="$runs" -max_len=4096 -seed=1 "$saida/$alvo.corpus" >"$saida/$alvo.log" 2>&1; then

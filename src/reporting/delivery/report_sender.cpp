@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QUrl>
 
 #include "client_socket.h"
 #include "email_delivery.h"
 #include "mail_client.h"
+#include "tracker_senders.h"
 #include "web_upload.h"
 #include "zip_writer.h"
+#include "../dialogs/message_box.h"
 #include "../dialogs/send_progress.h"
 #include "../pipeline/events.h"
 #include "../pipeline/failures.h"
@@ -72,6 +75,51 @@ bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmai
   }
 }
 
+// The tracker's dialogue; an empty text when the issue was filed, updated or found closed.
+QString TrackerStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TWebTarget& target, const std::vector<TMailAttachment>& files) {
+  TTrackerReport t;
+  t.BugIdentifier = r.BugIdentifier;
+  t.ExceptionClass = r.ExceptionClass;
+  t.Message = r.ExceptionMessage;
+  t.Version = r.Version;
+  QUrl base;
+  base.setScheme(target.Address.Scheme == QLatin1String("ftp") ? QStringLiteral("http") : target.Address.Scheme);
+  base.setUserName(target.Address.User);
+  base.setPassword(target.Address.Password);
+  base.setHost(target.Address.Host);
+  if (target.Address.Port > 0) base.setPort(target.Address.Port);
+  base.setPath(target.Address.Path);
+  t.Address = base.toString(QUrl::FullyEncoded);
+  t.Proxy = target.Proxy;
+  t.ProxyUser = target.ProxyUser;
+  t.ProxyPassword = target.ProxyPassword;
+  t.User = ExpandVariables(o.TrackerUser, r.Variables);
+  t.Password = ExpandVariables(o.TrackerPassword, r.Variables);
+  t.Project = ExpandVariables(o.TrackerProject, r.Variables);
+  t.Category = ExpandVariables(o.TrackerCategory, r.Variables);
+  t.AssignTo = ExpandVariables(o.TrackerAssignTo, r.Variables);
+  if (!files.empty()) {
+    t.Attachment = files.front().Path;
+    t.AttachmentName = files.front().Name;
+  }
+  t.WebFields = FireCustomWebFieldsRequest();
+  t.WebFields << QStringLiteral("FogBugzTrialID=") + o.TrackerTrialID << QStringLiteral("VG_OSType=") + r.OsType
+              << QStringLiteral("VG_OSBuild=") + r.OsBuild << QStringLiteral("VG_ReproduceText=") + r.ReproduceText;
+  t.MaxCount = o.TrackerMaxCount;
+  t.TimeoutMs = target.TimeoutMs;
+  std::unique_ptr<THTTPSendReport> sender = NewTrackerSender(o.WebDelivery, t);
+  if (!sender) return o.Texts[147];
+  const int result = sender->Send();
+  if (result == 0) return {};
+  if (result == 1) {
+    if (r.Progress && r.Progress->IsOpen()) ShowResultMessageBox(true, o.Texts[0], o.Texts[146]);
+    return {};
+  }
+  static const int texts[] = {0, 146, 147, 148, 150, 149, 151, 152};
+  const THTTPResponse& last = sender->LastResponse();
+  return o.Texts[texts[result]] + QStringLiteral("\r\n\r\nError Code: %1\r\nError Message: \"%2\"").arg(last.Status).arg(last.StatusText);
+}
+
 // Action 6 before, action 7 after; the error event may ask for the whole step again.
 bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::vector<TMailAttachment>& files) {
   for (;;) {
@@ -99,9 +147,8 @@ bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::ve
       code = o.WebDelivery == 2 ? eeWebHTTPSError : eeWebHTTPError;
       failure = HttpUpload(target, FireCustomWebFieldsRequest(), files);
     } else {
-      // The issue trackers' dialogues are not part of this library yet: the report stays unsent.
       code = eeWebTrakerError;
-      failure = o.Texts[147] + QStringLiteral("\r\n\r\nError Code: 2\r\nError Message: \"\"");
+      failure = TrackerStep(o, r, target, files);
     }
     if (failure.isEmpty()) {
       if (r.Progress) r.Progress->SetStatus(122);

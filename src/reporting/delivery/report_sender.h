@@ -18,6 +18,8 @@ struct TSendRequest {
   QString Screenshot;  // the picture written for this report, or empty
   QDateTime Time;      // the failure's time, for the decorated names
   TVigrunVariables Variables;
+  // What an issue tracker files the report under.
+  QString BugIdentifier, ExceptionClass, ExceptionMessage, Version, OsType, OsBuild, ReproduceText;
   TVigrunSendProgress* Progress = nullptr;
   // The result message (when configured) and the copy of the report on failure (when configured).
   std::function<void(bool sent)> ShowResult;

@@ -294,6 +294,13 @@ bool Pipeline(TExceptNotifyParams& p) {
       request.LogFile = LogFilePath(o);
       request.Time = now;
       request.Variables = VariablesFor(p);
+      request.BugIdentifier = bugId;
+      request.ExceptionClass = data.Items[kItemType];
+      request.ExceptionMessage = message;
+      request.Version = data.Items[kItemAppVersion];
+      request.OsType = data.Items[kItemOsType];
+      request.OsBuild = data.Items[kItemOsBuild];
+      request.ReproduceText = chosen.ReproduceText;
       inBackground = SendStep(o, request, o.ShowSendProgress && data.WindowProgram && !helperDialog, !helperDialog);
     }
     if (!inBackground && RepeatedCrash(s.RepeatCrashTimes, o)) RequestTerminate(o.RepeatCrashAction);

@@ -1,0 +1,174 @@
+// The report filed in an issue tracker: the dialogue driven against a local web application that
+// serves the tracker's pages and forms and records what it receives (trackers themselves cannot be
+// installed here). The issues it keeps are read back from its file.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "delivery/html_page.h"
+#include "delivery/tracker_senders.h"
+#include "support/local_server.h"
+
+namespace {
+
+class Mantis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zip_ = work_.filePath(QStringLiteral("BugReport.zip"));
+    Write(zip_, QByteArray("PK\x03\x04 zip do relatório", 24));
+  }
+  TTrackerReport Report(const LocalServer& app) const {
+    TTrackerReport r;
+    r.BugIdentifier = QStringLiteral("3A9F01C2");
+    r.ExceptionClass = QStringLiteral("EDivByZero");
+    r.Message = QStringLiteral("Division by zero");
+    r.Version = QStringLiteral("1.4.2");
+    r.Address = QStringLiteral("http://127.0.0.1:%1/mantis/").arg(app.Port());
+    r.User = QStringLiteral("maria");
+    r.Password = QStringLiteral("s3nh@");
+    r.Project = QStringLiteral("Tessaly");
+    r.Category = QStringLiteral("Falhas");
+    r.AssignTo = QStringLiteral("suporte");
+    r.Attachment = zip_;
+    r.AttachmentName = QStringLiteral("BugReport.zip");
+    r.WebFields = {QStringLiteral("VG_OSType=Linux"), QStringLiteral("VG_OSBuild=6.1.0"), QStringLiteral("VG_ReproduceText=Gravei o produto")};
+    r.TimeoutMs = 5000;
+    return r;
+  }
+  // A seed of issues the application starts with.
+  QStringList Seed(const QString& summary, const QString& status) {
+    const QString path = work_.filePath(QStringLiteral("seed.json"));
+    Write(path, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("status"), status}}}).toJson());
+    return {QStringLiteral("--seed"), path};
+  }
+  static QJsonArray Issues(const LocalServer& app) { return QJsonDocument::fromJson(app.File(QStringLiteral("issues.json"))).array(); }
+
+  QTemporaryDir work_;
+  QString zip_;
+};
+
+TEST_F(Mantis, ANewFailureFilesAnIssueWithTheZipAndTheSameFailureAgainRaisesItsCount) {
+  LocalServer app(QStringLiteral("delivery/tracker_app.py"), {});
+  const TTrackerReport report = Report(app);
+  THTTPMantisSendReport first(report);
+  EXPECT_EQ(first.Send(), 0);
+  QJsonArray issues = Issues(app);
+  ASSERT_EQ(issues.size(), 1);
+  const QJsonObject filed = issues[0].toObject();
+  EXPECT_EQ(filed[QStringLiteral("summary")].toString(), QStringLiteral("[v1.4.2 - 1]: EDivByZero (3A9F01C2)"));
+  EXPECT_EQ(filed[QStringLiteral("description")].toString(), QStringLiteral("Division by zero"));
+  EXPECT_EQ(filed[QStringLiteral("build")].toString(), QStringLiteral("1.4.2"));
+  EXPECT_EQ(filed[QStringLiteral("category")].toString(), QStringLiteral("2"));
+  EXPECT_EQ(filed[QStringLiteral("handler_id")].toString(), QStringLiteral("5"));
+  EXPECT_EQ(filed[QStringLiteral("severity")].toString(), QStringLiteral("50"));
+  EXPECT_EQ(filed[QStringLiteral("os")].toString(), QStringLiteral("Linux"));
+  EXPECT_EQ(filed[QStringLiteral("os_build")].toString(), QStringLiteral("6.1.0"));
+  EXPECT_EQ(filed[QStringLiteral("steps_to_reproduce")].toString(), QStringLiteral("Gravei o produto"));
+  EXPECT_EQ(filed[QStringLiteral("reproducibility")].toString(), QStringLiteral("10"));
+  EXPECT_EQ(filed[QStringLiteral("file_name")].toString(), QStringLiteral("BugReport.zip"));
+  EXPECT_EQ(ReadAll(app.Folder() + QStringLiteral("/issue-1.zip")), ReadAll(zip_));
+
+  THTTPMantisSendReport again(report);
+  EXPECT_EQ(again.Send(), 0);
+  issues = Issues(app);
+  ASSERT_EQ(issues.size(), 1);
+  EXPECT_EQ(issues[0][QStringLiteral("summary")].toString(), QStringLiteral("[v1.4.2 - 2]: EDivByZero (3A9F01C2)"));
+  EXPECT_EQ(issues[0][QStringLiteral("updates")].toInt(), 1);
+}
+
+TEST_F(Mantis, AClosedIssueIsNotUpdatedAndTheCountStopsAtTheMaximum) {
+  {
+    LocalServer app(QStringLiteral("delivery/tracker_app.py"), Seed(QStringLiteral("[v1.4.2 - 4]: EDivByZero (3A9F01C2)"), QStringLiteral("80")));
+    THTTPMantisSendReport sender(Report(app));
+    EXPECT_EQ(sender.Send(), 1);
+    EXPECT_EQ(Issues(app)[0][QStringLiteral("updates")].toInt(), 0);
+  }
+  LocalServer app(QStringLiteral("delivery/tracker_app.py"), Seed(QStringLiteral("[v1.4.2 - 3]: EDivByZero (3A9F01C2)"), QStringLiteral("50")));
+  TTrackerReport report = Report(app);
+  report.MaxCount = 3;
+  THTTPMantisSendReport sender(report);
+  EXPECT_EQ(sender.Send(), 0);
+  EXPECT_EQ(Issues(app)[0][QStringLiteral("summary")].toString(), QStringLiteral("[v1.4.2 - 3]: EDivByZero (3A9F01C2)"));
+  EXPECT_EQ(Issues(app)[0][QStringLiteral("updates")].toInt(), 1);
+}
+
+TEST_F(Mantis, EachRefusalGivesItsCodeAndHostilePagesNeverHang) {
+  const struct {
+    const char* name;
+    QStringList arguments;
+    QString project;
+    int code;
+  } cases[] = {
+      {"refused login", {QStringLiteral("--refuse-login")}, QStringLiteral("Tessaly"), 3},
+      {"unknown project", {}, QStringLiteral("Nenhum"), 4},
+      {"search that does not answer", {QStringLiteral("--no-search")}, QStringLiteral("Tessaly"), 5},
+      {"search page of 10 MB", {QStringLiteral("--huge-search")}, QStringLiteral("Tessaly"), 5},
+      {"search redirecting in a loop", {QStringLiteral("--loop-search")}, QStringLiteral("Tessaly"), 5},
+      {"new-issue form cut off", {QStringLiteral("--broken-form")}, QStringLiteral("Tessaly"), 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalServer app(QStringLiteral("delivery/tracker_app.py"), c.arguments);
+    TTrackerReport report = Report(app);
+    report.Project = c.project;
+    THTTPMantisSendReport sender(report);
+    EXPECT_EQ(sender.Send(), c.code);
+    EXPECT_EQ(Issues(app).size(), 0);
+  }
+  // Nobody listening at all: the login cannot even be asked.
+  int closed = 0;
+  {
+    LocalServer gone(QStringLiteral("delivery/tracker_app.py"), {});
+    closed = gone.Port();
+  }
+  TTrackerReport nowhere;
+  nowhere.Address = QStringLiteral("http://127.0.0.1:%1/").arg(closed);
+  nowhere.TimeoutMs = 2000;
+  THTTPMantisSendReport sender(nowhere);
+  EXPECT_EQ(sender.Send(), 3);
+  EXPECT_FALSE(sender.LastResponse().StatusText.isEmpty());
+}
+
+TEST(TrackerSummary, TheCountAfterTheDashRisesUntilTheMaximum) {
+  TTrackerReport r;
+  r.Version = QStringLiteral("2.0");
+  r.ExceptionClass = QStringLiteral("EAccessViolation");
+  r.BugIdentifier = QStringLiteral("00FF00FF");
+  THTTPMantisSendReport sender(r);
+  EXPECT_EQ(sender.Summary(), QStringLiteral("[v2.0 - 1]: EAccessViolation (00FF00FF)"));
+  EXPECT_EQ(sender.SearchText(), QStringLiteral("EAccessViolation (00FF00FF)"));
+  EXPECT_EQ(sender.RaisedSummary(QStringLiteral("[v2.0 - 9]: EAccessViolation (00FF00FF)")), QStringLiteral("[v2.0 - 10]: EAccessViolation (00FF00FF)"));
+  EXPECT_EQ(sender.RaisedSummary(QStringLiteral("sem contagem")), QStringLiteral("sem contagem"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlPage, FieldsAreFoundWhateverTheAttributesOrderQuotingCaseAndBlanks) {
+  const THtmlPage page = THtmlPage::Parse(
+      "<HTML><body><FORM ACTION = 'bug_update.php' method=post>"
+      "<input value=\"7\" type=hidden name='bug_id'>\n<INPUT\n name = token VALUE=abc>"
+      "<select name=status><option value=10>novo<OPTION VALUE='80' SELECTED>resolvido</select>"
+      "<select name=\"handler_id\"><option value=\"0\"></option><option value=5> suporte </option></select>"
+      "<textarea name=description>linha 1\nlinha &amp; 2</textarea>"
+      "<input type=radio name=view_state value=10><input type=radio name=view_state value=50 checked>"
+      "<a href=\"view.php?id=7\">ver</a><a HREF=bug_update_page.php?bug_id=7>editar</a>"
+      "<p><div><b>mal fechado</form>");
+  EXPECT_EQ(page.FieldValue(QStringLiteral("bug_id")), QStringLiteral("7"));
+  EXPECT_EQ(page.FieldValue(QStringLiteral("token")), QStringLiteral("abc"));
+  EXPECT_EQ(page.FieldValue(QStringLiteral("status")), QStringLiteral("80"));
+  EXPECT_EQ(page.FieldValue(QStringLiteral("handler_id")), QStringLiteral("0"));
+  EXPECT_EQ(page.OptionValue(QStringLiteral("handler_id"), QStringLiteral("Suporte")), QStringLiteral("5"));
+  EXPECT_EQ(page.FieldValue(QStringLiteral("description")), QStringLiteral("linha 1\nlinha & 2"));
+  EXPECT_EQ(page.FieldValue(QStringLiteral("view_state")), QStringLiteral("50"));
+  EXPECT_EQ(page.Links(), QStringList({QStringLiteral("view.php?id=7"), QStringLiteral("bug_update_page.php?bug_id=7")}));
+  EXPECT_EQ(page.FormActions(), QStringList({QStringLiteral("bug_update.php")}));
+  EXPECT_FALSE(page.HasField(QStringLiteral("summary")));
+  EXPECT_FALSE(THtmlPage::Parse(QByteArray()).HasField(QStringLiteral("x")));
+}
+
+}  // namespace

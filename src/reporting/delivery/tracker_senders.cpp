@@ -99,7 +99,139 @@ int THTTPMantisSendReport::Send() {
   return c.LinkWith(QStringLiteral("view.php?id=")).isEmpty() ? 7 : 0;
 }
 
+int THTTPBugzillaSendReport::Send() {
+  THTTPConnection& c = connection_;
+  c.Request(TFormMethod::PostForm, QStringLiteral("enter_bug.cgi"),
+            {{QStringLiteral("project"), report_.Project},
+             {QStringLiteral("Bugzilla_login"), report_.User},
+             {QStringLiteral("Bugzilla_password"), report_.Password}});
+  if (c.Last().Status == 0 || c.PageIs(QStringLiteral("relogin.cgi")) || c.Page().FormActions().contains(QStringLiteral("relogin.cgi")))
+    return 3;
+  c.Request(TFormMethod::Get, QStringLiteral("buglist.cgi"),
+            {{QStringLiteral("query_format"), QStringLiteral("specific")},
+             {QStringLiteral("order"), QStringLiteral("relevance desc")},
+             {QStringLiteral("bug_status"), QStringLiteral("__all__")},
+             {QStringLiteral("product"), report_.Project},
+             {QStringLiteral("content"), SearchText()}});
+  if (!c.PageIs(QStringLiteral("buglist.cgi"))) return 5;
+  const QString found = c.LinkWith(QStringLiteral("show_bug.cgi?id="));
+  const QString comment = report_.Message + QStringLiteral("\r\n\r\n") + WebField(QStringLiteral("VG_ReproduceText"));
+  if (found.isEmpty()) {
+    c.Request(TFormMethod::Get, QStringLiteral("enter_bug.cgi"), {{QStringLiteral("product"), report_.Project}});
+    if (!c.Page().FormActions().contains(QStringLiteral("post_bug.cgi"))) return 4;
+    const THtmlPage form = c.Page();
+    TFormFields fields{{QStringLiteral("product"), report_.Project}};
+    const QString version = form.OptionValue(QStringLiteral("version"), report_.Version);
+    fields.emplace_back(QStringLiteral("version"), version.isEmpty() ? form.FieldValue(QStringLiteral("version")) : version);
+    for (const char* name : {"component", "rep_platform", "op_sys", "priority", "bug_severity", "target_milestone", "bug_status"})
+      fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+    fields.emplace_back(QStringLiteral("assigned_to"), report_.AssignTo.isEmpty() ? report_.User : report_.AssignTo);
+    for (const char* name : {"qa_contact", "cc", "estimated_time", "deadline", "bug_file_loc"})
+      fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+    fields.emplace_back(QStringLiteral("short_desc"), Summary());
+    fields.emplace_back(QStringLiteral("comment"), comment);
+    for (const char* name : {"keywords", "dependson", "blocked"}) fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+    fields.emplace_back(QStringLiteral("form_name"), QStringLiteral("enter_bug"));
+    c.Request(TFormMethod::PostForm, QStringLiteral("post_bug.cgi"), fields);
+    const QString bug = QueryValue(c.LinkWith(QStringLiteral("show_bug.cgi?id=")), QStringLiteral("id"));
+    if (bug.isEmpty()) return 6;
+    c.Request(TFormMethod::PostMultipart, QStringLiteral("attachment.cgi"),
+              {{QStringLiteral("bugid"), bug},
+               {QStringLiteral("action"), QStringLiteral("insert")},
+               {QStringLiteral("description"), QStringLiteral("FILE")},
+               {QStringLiteral("contenttypemethod"), QStringLiteral("list")},
+               {QStringLiteral("contenttypeselection"), QStringLiteral("application/octet-stream")},
+               {QStringLiteral("contenttypeentry"), QString()},
+               {QStringLiteral("flag_type-1"), QStringLiteral("X")},
+               {QStringLiteral("flag_type-2"), QStringLiteral("X")},
+               {QStringLiteral("flag_type-3"), QStringLiteral("X")},
+               {QStringLiteral("flag_type-4"), QStringLiteral("X")},
+               {QStringLiteral("comment"), QString()}},
+              QStringLiteral("data"), report_.Attachment, report_.AttachmentName);
+    return c.LinkWith(QStringLiteral("attachment.cgi?id=")).isEmpty() ? 6 : 0;
+  }
+  c.Request(TFormMethod::Get, QStringLiteral("show_bug.cgi"), {{QStringLiteral("id"), QueryValue(found, QStringLiteral("id"))}});
+  const THtmlPage form = c.Page();
+  // A closed issue offers to be reopened.
+  if (!form.OptionValue(QStringLiteral("bug_status"), QStringLiteral("REOPENED")).isEmpty()) return 1;
+  if (!form.HasField(QStringLiteral("short_desc"))) return 7;
+  TFormFields fields;
+  for (const char* name : {"delta_ts", "longdesclength", "id", "token", "alias", "product", "component", "rep_platform", "op_sys", "version",
+                           "priority", "bug_severity", "target_milestone", "newcc", "cc", "qa_contact", "bug_file_loc", "status_whiteboard",
+                           "keywords", "dependson", "blocked", "comment", "resolution", "dup_id", "assigned_to", "form_name"})
+    fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+  fields.emplace_back(QStringLiteral("flag_type-6"), QStringLiteral("X"));
+  fields.emplace_back(QStringLiteral("knob"), QStringLiteral("none"));
+  fields.emplace_back(QStringLiteral("short_desc"), RaisedSummary(form.FieldValue(QStringLiteral("short_desc"))));
+  c.Request(TFormMethod::PostForm, QStringLiteral("process_bug.cgi"), fields);
+  return c.LinkWith(QStringLiteral("show_bug.cgi?id=")).isEmpty() ? 7 : 0;
+}
+
+int THTTPFogBugzSendReport::PostEdit(const QString& title, int refused) {
+  THTTPConnection& c = connection_;
+  const QString page = QString::fromUtf8(c.Last().Text);
+  const qsizetype at = page.indexOf(QStringLiteral("sActionToken="));
+  if (at < 0) return refused;
+  QString token = page.mid(at + 13);
+  token = token.left(token.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]"))));
+  const THtmlPage form = c.Page();
+  TFormFields fields;
+  for (const char* name : {"command", "dtTimeStamp", "ixBug", "ixBugEventLatest", "ixPersonLastOwner", "ixDiscussTopic", "ixScreenshot",
+                           "sOriginalTitle", "sDueDate", "sDueTime", "hrsElapsedNew", "omitAtt", "fIEFileBrowse", "sComputer", "dblTimeStamp"})
+    fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+  fields.emplace_back(QStringLiteral("sTitle"), title);
+  fields.emplace_back(QStringLiteral("sEvent"), report_.Message + QStringLiteral("\r\n\r\n") + WebField(QStringLiteral("VG_ReproduceText")));
+  fields.emplace_back(QStringLiteral("ixProject"), form.OptionValue(QStringLiteral("ixProject"), report_.Project));
+  fields.emplace_back(QStringLiteral("ixArea"), form.OptionValue(QStringLiteral("ixArea"), report_.Project + QStringLiteral(": ") + report_.Category));
+  fields.emplace_back(QStringLiteral("ixPersonAssignedTo"), form.OptionValue(QStringLiteral("ixPersonAssignedTo"), report_.AssignTo));
+  fields.emplace_back(QStringLiteral("ixCategory"), form.FieldValue(QStringLiteral("ixCategory")));
+  fields.emplace_back(QStringLiteral("ixFixFor"), form.FieldValue(QStringLiteral("ixFixFor")));
+  fields.emplace_back(QStringLiteral("ixPriority"), QStringLiteral("1"));
+  fields.emplace_back(QStringLiteral("hrsCurrEstNew"), QString());
+  fields.emplace_back(QStringLiteral("sVersion"), report_.Version);
+  const bool file = !report_.Attachment.isEmpty();
+  fields.emplace_back(QStringLiteral("nFileCount"), file ? QStringLiteral("1") : QStringLiteral("0"));
+  c.Request(TFormMethod::PostMultipart, QStringLiteral("default.asp?pre=preSubmitBug&sActionToken=") + token, fields,
+            file ? QStringLiteral("File1") : QString(), report_.Attachment, report_.AttachmentName);
+  return c.Contains(QStringLiteral("command=resolve")) ? 0 : refused;
+}
+
+int THTTPFogBugzSendReport::Send() {
+  THTTPConnection& c = connection_;
+  TFormFields logon{{QStringLiteral("pre"), QStringLiteral("preLogon")},
+                    {QStringLiteral("sPerson"), report_.User},
+                    {QStringLiteral("sPassword"), report_.Password},
+                    {QStringLiteral("fRememberPassword"), QStringLiteral("0")}};
+  if (const QString trial = WebField(QStringLiteral("FogBugzTrialID")); !trial.isEmpty()) logon.emplace_back(QStringLiteral("ID"), trial);
+  c.Request(TFormMethod::PostForm, QStringLiteral("default.asp"), logon);
+  if (!c.Contains(QStringLiteral("pre=preLogOff"))) return 3;
+  c.Request(TFormMethod::Get, QStringLiteral("default.asp"),
+            {{QStringLiteral("pre"), QStringLiteral("preSearch")},
+             {QStringLiteral("pg"), QStringLiteral("pgList")},
+             {QStringLiteral("pgBack"), QStringLiteral("pgSearch")},
+             {QStringLiteral("search"), QStringLiteral("1")},
+             {QStringLiteral("bAlsoSearchClosedBugs"), QStringLiteral("ON")},
+             {QStringLiteral("searchFor"), SearchText()}});
+  if (!c.PageIs(QStringLiteral("default.asp"))) return 5;
+  const QString found = c.LinkWith(QStringLiteral("ixBug="));
+  if (found.isEmpty()) {
+    c.Request(TFormMethod::Get, QStringLiteral("default.asp"), {{QStringLiteral("command"), QStringLiteral("new")}, {QStringLiteral("pg"), QStringLiteral("pgEditBug")}});
+    if (!c.PageIs(QStringLiteral("default.asp"))) return 6;
+    return PostEdit(Summary(), 6);
+  }
+  c.Request(TFormMethod::Get, QStringLiteral("default.asp"),
+            {{QStringLiteral("pg"), QStringLiteral("pgEditBug")},
+             {QStringLiteral("command"), QStringLiteral("edit")},
+             {QStringLiteral("ixBug"), QueryValue(found, QStringLiteral("ixBug"))}});
+  if (!c.Page().HasField(QStringLiteral("OK"))) return 7;
+  return PostEdit(RaisedSummary(c.Page().FieldValue(QStringLiteral("sTitle"))), 7);
+}
+
 std::unique_ptr<THTTPSendReport> NewTrackerSender(int webDelivery, const TTrackerReport& report) {
-  if (webDelivery == 6) return std::make_unique<THTTPMantisSendReport>(report);
-  return nullptr;
+  switch (webDelivery) {
+    case 4: return std::make_unique<THTTPBugzillaSendReport>(report);
+    case 5: return std::make_unique<THTTPFogBugzSendReport>(report);
+    case 6: return std::make_unique<THTTPMantisSendReport>(report);
+    default: return nullptr;
+  }
 }

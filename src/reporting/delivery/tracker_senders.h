@@ -49,5 +49,21 @@ class THTTPMantisSendReport : public THTTPSendReport {
   int Send() override;
 };
 
+class THTTPBugzillaSendReport : public THTTPSendReport {
+ public:
+  using THTTPSendReport::THTTPSendReport;
+  int Send() override;
+};
+
+class THTTPFogBugzSendReport : public THTTPSendReport {
+ public:
+  using THTTPSendReport::THTTPSendReport;
+  int Send() override;
+
+ private:
+  // Posts the edit form just received (a new issue or an existing one) with the report's fields.
+  int PostEdit(const QString& title, int refused);
+};
+
 // The tracker of that kind (4 Bugzilla, 5 FogBugz, 6 Mantis), null for another kind.
 std::unique_ptr<THTTPSendReport> NewTrackerSender(int webDelivery, const TTrackerReport& report);

@@ -3,18 +3,20 @@
 // installed here). The issues it keeps are read back from its file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "delivery/html_page.h"
+#include "delivery/report_sender.h"
 #include "delivery/tracker_senders.h"
 #include "support/local_server.h"
 
 namespace {
 
-class Mantis : public ::testing::Test {
+class TrackerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     zip_ = work_.filePath(QStringLiteral("BugReport.zip"));
@@ -41,7 +43,12 @@ class Mantis : public ::testing::Test {
   // A seed of issues the application starts with.
   QStringList Seed(const QString& summary, const QString& status) {
     const QString path = work_.filePath(QStringLiteral("seed.json"));
-    Write(path, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("status"), status}}}).toJson());
+    // Each tracker keeps the title under its own name.
+    Write(path, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("summary"), summary},
+                                                     {QStringLiteral("short_desc"), summary},
+                                                     {QStringLiteral("sTitle"), summary},
+                                                     {QStringLiteral("status"), status}}})
+                    .toJson());
     return {QStringLiteral("--seed"), path};
   }
   static QJsonArray Issues(const LocalServer& app) { return QJsonDocument::fromJson(app.File(QStringLiteral("issues.json"))).array(); }
@@ -49,6 +56,9 @@ class Mantis : public ::testing::Test {
   QTemporaryDir work_;
   QString zip_;
 };
+
+class Mantis : public TrackerFixture {};
+class BugzillaAndFogBugz : public TrackerFixture {};
 
 TEST_F(Mantis, ANewFailureFilesAnIssueWithTheZipAndTheSameFailureAgainRaisesItsCount) {
   LocalServer app(QStringLiteral("delivery/tracker_app.py"), {});
@@ -130,6 +140,114 @@ TEST_F(Mantis, EachRefusalGivesItsCodeAndHostilePagesNeverHang) {
   THTTPMantisSendReport sender(nowhere);
   EXPECT_EQ(sender.Send(), 3);
   EXPECT_FALSE(sender.LastResponse().StatusText.isEmpty());
+}
+
+TEST_F(Mantis, TheSendStepFilesTheReportsZipWithTheSystemsFieldsAndAnswersARefusal) {
+  LocalServer app(QStringLiteral("delivery/tracker_app.py"), {});
+  TVigrunModuleOptions o;
+  o.WebDelivery = 6;
+  o.WebURL = QStringLiteral("http://127.0.0.1:%1/mantis/").arg(app.Port());
+  o.TrackerUser = QStringLiteral("maria");
+  o.TrackerPassword = QStringLiteral("s3nh@");
+  o.TrackerProject = QStringLiteral("Tessaly");
+  o.TrackerCategory = QStringLiteral("Falhas");
+  o.ShowResultMessage = false;
+  TSendRequest r;
+  r.Report = QStringLiteral("VigrunLog 6.0.21\r\n");
+  r.LogFile = work_.filePath(QStringLiteral("tessaly.log"));
+  r.Time = QDateTime::currentDateTime();
+  r.BugIdentifier = QStringLiteral("11223344");
+  r.ExceptionClass = QStringLiteral("EAccessViolation");
+  r.ExceptionMessage = QStringLiteral("Access violation");
+  r.Version = QStringLiteral("3.0");
+  r.OsType = QStringLiteral("Linux");
+  r.OsBuild = QStringLiteral("6.1.0-28");
+  r.ReproduceText = QStringLiteral("Abri o cadastro");
+  QTemporaryDir temp;
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", temp.path().toUtf8());
+  EXPECT_TRUE(SendReport(o, r));
+  const QJsonArray issues = Issues(app);
+  ASSERT_EQ(issues.size(), 1);
+  EXPECT_EQ(issues[0][QStringLiteral("summary")].toString(), QStringLiteral("[v3.0 - 1]: EAccessViolation (11223344)"));
+  EXPECT_EQ(issues[0][QStringLiteral("os")].toString(), QStringLiteral("Linux"));
+  EXPECT_EQ(issues[0][QStringLiteral("os_build")].toString(), QStringLiteral("6.1.0-28"));
+  EXPECT_EQ(issues[0][QStringLiteral("steps_to_reproduce")].toString(), QStringLiteral("Abri o cadastro"));
+  EXPECT_FALSE(ReadAll(app.Folder() + QStringLiteral("/issue-1.zip")).isEmpty());
+  o.TrackerPassword = QStringLiteral("errada");
+  r.BugIdentifier = QStringLiteral("55667788");
+  EXPECT_FALSE(SendReport(o, r));
+  qputenv("TMPDIR", previous);
+  EXPECT_EQ(Issues(app).size(), 1);
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(BugzillaAndFogBugz, EachFilesANewIssueWithTheZipAndTheSameFailureAgainRaisesItsCount) {
+  const struct {
+    const char* kind;
+    int delivery;
+    const char* title;
+  } trackers[] = {{"bugzilla", 4, "short_desc"}, {"fogbugz", 5, "sTitle"}};
+  for (const auto& t : trackers) {
+    SCOPED_TRACE(t.kind);
+    LocalServer app(QStringLiteral("delivery/tracker_app.py"), {QStringLiteral("--kind"), QString::fromLatin1(t.kind)});
+    const TTrackerReport report = Report(app);
+    EXPECT_EQ(NewTrackerSender(t.delivery, report)->Send(), 0);
+    QJsonArray issues = Issues(app);
+    ASSERT_EQ(issues.size(), 1);
+    const QJsonObject filed = issues[0].toObject();
+    const QString title = QString::fromLatin1(t.title);
+    EXPECT_EQ(filed[title].toString(), QStringLiteral("[v1.4.2 - 1]: EDivByZero (3A9F01C2)"));
+    EXPECT_EQ(filed[QStringLiteral("file_name")].toString(), QStringLiteral("BugReport.zip"));
+    EXPECT_EQ(ReadAll(app.Folder() + QStringLiteral("/issue-1.zip")), ReadAll(zip_));
+    if (t.delivery == 4) {
+      EXPECT_EQ(filed[QStringLiteral("version")].toString(), QStringLiteral("1.4.2"));
+      EXPECT_EQ(filed[QStringLiteral("component")].toString(), QStringLiteral("Cadastro"));
+      EXPECT_EQ(filed[QStringLiteral("assigned_to")].toString(), QStringLiteral("suporte"));
+      EXPECT_EQ(filed[QStringLiteral("comment")].toString(), QStringLiteral("Division by zero\r\n\r\nGravei o produto"));
+      EXPECT_EQ(filed[QStringLiteral("attachment_description")].toString(), QStringLiteral("FILE"));
+    } else {
+      EXPECT_EQ(filed[QStringLiteral("ixProject")].toString(), QStringLiteral("1"));
+      EXPECT_EQ(filed[QStringLiteral("ixArea")].toString(), QStringLiteral("4"));
+      EXPECT_EQ(filed[QStringLiteral("ixPersonAssignedTo")].toString(), QStringLiteral("7"));
+      EXPECT_EQ(filed[QStringLiteral("sVersion")].toString(), QStringLiteral("1.4.2"));
+      EXPECT_EQ(filed[QStringLiteral("nFileCount")].toString(), QStringLiteral("1"));
+    }
+    EXPECT_EQ(NewTrackerSender(t.delivery, report)->Send(), 0);
+    issues = Issues(app);
+    ASSERT_EQ(issues.size(), 1);
+    EXPECT_EQ(issues[0][title].toString(), QStringLiteral("[v1.4.2 - 2]: EDivByZero (3A9F01C2)"));
+    EXPECT_EQ(issues[0][QStringLiteral("updates")].toInt(), 1);
+  }
+}
+
+TEST_F(BugzillaAndFogBugz, RefusalsAndAClosedIssueGiveTheirCodes) {
+  const struct {
+    const char* name;
+    int delivery;
+    QStringList arguments;
+    QString project;
+    int code;
+  } cases[] = {
+      {"Bugzilla, refused login", 4, {QStringLiteral("--kind"), QStringLiteral("bugzilla"), QStringLiteral("--refuse-login")}, QStringLiteral("Tessaly"), 3},
+      {"Bugzilla, unknown product", 4, {QStringLiteral("--kind"), QStringLiteral("bugzilla")}, QStringLiteral("Nenhum"), 4},
+      {"Bugzilla, no list", 4, {QStringLiteral("--kind"), QStringLiteral("bugzilla"), QStringLiteral("--no-search")}, QStringLiteral("Tessaly"), 5},
+      {"FogBugz, refused login", 5, {QStringLiteral("--kind"), QStringLiteral("fogbugz"), QStringLiteral("--refuse-login")}, QStringLiteral("Tessaly"), 3},
+      {"FogBugz, no search", 5, {QStringLiteral("--kind"), QStringLiteral("fogbugz"), QStringLiteral("--no-search")}, QStringLiteral("Tessaly"), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalServer app(QStringLiteral("delivery/tracker_app.py"), c.arguments);
+    TTrackerReport report = Report(app);
+    report.Project = c.project;
+    EXPECT_EQ(NewTrackerSender(c.delivery, report)->Send(), c.code);
+    EXPECT_EQ(Issues(app).size(), 0);
+  }
+  QStringList closed = Seed(QStringLiteral("[v1.4.2 - 1]: EDivByZero (3A9F01C2)"), QStringLiteral("RESOLVED"));
+  closed << QStringLiteral("--kind") << QStringLiteral("bugzilla");
+  LocalServer app(QStringLiteral("delivery/tracker_app.py"), closed);
+  EXPECT_EQ(NewTrackerSender(4, Report(app))->Send(), 1);
+  EXPECT_EQ(Issues(app)[0][QStringLiteral("updates")].toInt(), 0);
 }
 
 TEST(TrackerSummary, TheCountAfterTheDashRisesUntilTheMaximum) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fatal_signals.h"
+#include "freeze_watchdog.h"
 #include "last_chance.h"
 #include "thread_tracking.h"
 #include "../stack/thread_stacks.h"
@@ -62,12 +63,14 @@ void Start() {
       InstallSuspendHandler();
     }
     s.Enabled = true;
+    if (s.Options.FreezeDetection && !s.Secondary) StartFreezeWatchdog(s.Options.FreezeTimeout);
   });
 }
 
 void Finish() {
   // A report still on its way in a send thread gets the time of its time-outs to arrive.
   WaitForBackgroundSends(90000);
+  StopFreezeWatchdog();
   Guarded(QStringLiteral("ExceptionLog.Done"), [] { State().Finalising = true; });
 }
 

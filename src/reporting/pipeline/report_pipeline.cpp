@@ -175,8 +175,9 @@ bool Pipeline(TExceptNotifyParams& p) {
   const TModuleNames main = MainModule();
   const TModuleNames failing = ModuleAt(p.Address);
   const int dialog = decision.DialogType;
-  // After a fatal signal the program's own GUI cannot be trusted: the dialog helper shows the dialog.
-  const bool helperDialog = p.Kind == TEntryKind::FatalSignal;
+  // After a fatal signal the program's own GUI cannot be trusted, and a frozen main thread cannot
+  // show anything: the dialog helper shows the dialog.
+  const bool helperDialog = p.Kind == TEntryKind::FatalSignal || p.Kind == TEntryKind::Freeze;
   const QString bugId = BugIdentifier(main.FileName(), main.Version, failing.FileName(), failing.Version,
                                       p.Exception.Valid ? p.Exception.ClassName : QString(), s.Stack,
                                       static_cast<std::uint32_t>(p.ThreadId));

@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -144,6 +146,12 @@ class BoxAnswerer : public QObject {
 // On the test desktop a person (xdotool) answers instead.
 void AnswerBoxes(QApplication& app) {
   if (qEnvironmentVariableIsEmpty("VIGRUN_ANSWERED_BY_HAND")) app.installEventFilter(new BoxAnswerer);
+}
+
+// The main thread's event handler that stops answering for a while.
+__attribute__((noinline)) void FrozenHandler(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  asm volatile("");  // keeps the call a call
 }
 
 int RunInEventHandler(int argc, char** argv, const std::function<void()>& work) {
@@ -397,6 +405,39 @@ int main(int argc, char** argv) {
     }
     auto fail = reinterpret_cast<void (*)()>(dlsym(module, "FailInModule"));
     return RunInEventHandler(argc, argv, [fail] { fail(); });
+  }
+  if (mode == "freeze" || mode == "answering") {
+    // The watchdog's first answer comes while the program idles; then the main thread either
+    // sleeps for 2.5 s in one handler, or works for 3 s in slices of 30 ms between its events.
+    TVigrunApplication app(argc, argv);
+    AnswerBoxes(app);
+    QWidget window;
+    window.show();
+    // How long after the main thread stopped answering its report was in the log.
+    static std::atomic<qint64> frozenAt{0};
+    VigrunLogHandlers().ExceptionActionNotify = [](TVigrunExceptionRecord&, int action, bool&) {
+      if (action == 3) std::fprintf(stderr, "logged after %lld ms\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - frozenAt.load()));
+    };
+    QTimer::singleShot(500, &app, [&mode] {
+      if (mode == "freeze") {
+        frozenAt = QDateTime::currentMSecsSinceEpoch();
+        FrozenHandler(2500);
+      } else {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+          QElapsedTimer slice;
+          slice.start();
+          while (slice.elapsed() < 30) {
+          }
+          QCoreApplication::processEvents();
+        }
+      }
+      QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(0); });
+    });
+    const int code = app.exec();
+    Say("continued\n");
+    return code;
   }
   if (mode == "mail") {
     // The test's SMTP server listens on a port of its own: the running options learn it.

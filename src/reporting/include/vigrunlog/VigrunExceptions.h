@@ -21,3 +21,6 @@ class EIntOverflow : public EExternalException { using EExternalException::EExte
 class EInvalidOp : public EExternalException { using EExternalException::EExternalException; };
 class EPrivilege : public EExternalException { using EExternalException::EExternalException; };
 class EAbortSignal : public EExternalException { using EExternalException::EExternalException; };
+
+// The main thread stopped answering for longer than the freeze time-out.
+class EFrozenApplication : public std::runtime_error { using std::runtime_error::runtime_error; };

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <thread>
 
 #include "delivery/email_delivery.h"
+#include "delivery/report_sender.h"
 #include "dialogs/send_progress.h"
 #include "support/local_server.h"
 
@@ -69,6 +71,49 @@ TEST(SendProgressDuringASend, TheDialogShowsEachStatusOfTheSessionAndTheBytesSen
   ASSERT_EQ(bars.size(), 6);
   EXPECT_EQ(bars[2], 0);    // "Sending message...": nothing of the message yet
   EXPECT_EQ(bars[3], 100);  // "Message sent.": every byte
+}
+
+TEST(SendProgressDuringASend, AWebSendShowsItsConnectingSendingAndSentStatuses) {
+  LocalServer server(QStringLiteral("delivery/http_server.py"), {});
+  QTemporaryDir dir;
+  TVigrunModuleOptions o;
+  o.WebDelivery = 1;
+  o.WebURL = QStringLiteral("http://127.0.0.1:%1/enviar").arg(server.Port());
+  o.ShowResultMessage = false;
+  TSendRequest request;
+  request.Report = QString(200000, QLatin1Char('r'));
+  request.LogFile = dir.filePath(QStringLiteral("tessaly.log"));
+  request.Time = QDateTime::currentDateTime();
+  QStringList seen;
+  TVigrunSendProgress progress(o);
+  QObject watcher;
+  // Every status the dialog's label takes, as the GUI thread sets it.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &watcher, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("VG_SERVER") && w->isVisible()) {
+        const QString text = w->findChild<QLabel*>(QStringLiteral("100"))->text();
+        if (seen.isEmpty() || seen.last() != text) seen << text;
+      }
+  });
+  poll.start(0);
+  std::atomic<bool> done{false};
+  bool sent = false;
+  std::thread sender([&] {
+    progress.Open();
+    request.Progress = &progress;
+    sent = SendReport(o, request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    progress.Close();
+    done = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (!done && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  sender.join();
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(seen.contains(o.Texts[120])) << seen.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(seen.last(), o.Texts[122]);
 }
 
 }  // namespace

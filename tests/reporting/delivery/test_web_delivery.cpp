@@ -105,7 +105,8 @@ TEST_F(Web, HttpAndHttpsUploadsCarryTheFieldsFirstThenTheZipByteForByteWithBasic
 
 TEST_F(Web, AServerErrorGivesTheHttpErrorCodeWithTheServersText) {
   LocalServer server(QStringLiteral("delivery/http_server.py"), {QStringLiteral("--status"), QStringLiteral("500")});
-  EXPECT_EQ(HttpUpload(Target(QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())), {}, Files()),
+  // The credentials of the address never travel into the failure's text.
+  EXPECT_EQ(HttpUpload(Target(QStringLiteral("http://maria:segredo@127.0.0.1:%1/").arg(server.Port())), {}, Files()),
             QStringLiteral("HTTP error code: 500 (Servidor em manutenção)"));
   int closed = 0;
   {
@@ -167,7 +168,9 @@ TEST_F(Web, FtpPutsEachFileUnderItsDecoratedNameWithTheUsersPassword) {
   EXPECT_EQ(ReadAll(server.Folder() + QStringLiteral("/home/relatorios/BugReport__FARMACIA.zip")), ReadAll(zip_));
   EXPECT_EQ(ReadAll(server.Folder() + QStringLiteral("/home/relatorios/Screenshot__FARMACIA.png")), "png");
   target.Address.Password = QStringLiteral("errada");
-  EXPECT_TRUE(FtpUpload(target, files).startsWith(QStringLiteral("FTP error code: 530 ("))) << FtpUpload(target, files).toStdString();
+  const QString refused = FtpUpload(target, files);
+  EXPECT_TRUE(refused.startsWith(QStringLiteral("FTP error code: 530 ("))) << refused.toStdString();
+  EXPECT_FALSE(refused.contains(QStringLiteral("errada")));
 }
 
 TEST_F(Web, AConfiguredProxyCarriesTheUploadButNotToALocalName) {

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <thread>
 
 #include "delivery/email_delivery.h"
@@ -84,19 +83,24 @@ TEST(SendProgressDuringASend, AWebSendShowsItsConnectingSendingAndSentStatuses) 
   request.Report = QString(200000, QLatin1Char('r'));
   request.LogFile = dir.filePath(QStringLiteral("tessaly.log"));
   request.Time = QDateTime::currentDateTime();
-  QStringList seen;
+  // The dialog takes each change as a call queued to the GUI thread; the label is read before each
+  // such call is run, so that no status is missed however fast the sender goes.
+  struct LabelWatcher : QObject {
+    QStringList Seen;
+    void Read() {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("VG_SERVER") && w->isVisible()) {
+          const QString text = w->findChild<QLabel*>(QStringLiteral("100"))->text();
+          if (Seen.isEmpty() || Seen.last() != text) Seen << text;
+        }
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MetaCall) Read();
+      return false;
+    }
+  } watcher;
+  qApp->installEventFilter(&watcher);
   TVigrunSendProgress progress(o);
-  QObject watcher;
-  // Every status the dialog's label takes, as the GUI thread sets it.
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &watcher, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QLatin1String("VG_SERVER") && w->isVisible()) {
-        const QString text = w->findChild<QLabel*>(QStringLiteral("100"))->text();
-        if (seen.isEmpty() || seen.last() != text) seen << text;
-      }
-  });
-  poll.start(0);
   std::atomic<bool> done{false};
   bool sent = false;
   std::thread sender([&] {
@@ -111,9 +115,11 @@ TEST(SendProgressDuringASend, AWebSendShowsItsConnectingSendingAndSentStatuses) 
   clock.start();
   while (!done && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   sender.join();
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&watcher);
   EXPECT_TRUE(sent);
-  EXPECT_TRUE(seen.contains(o.Texts[120])) << seen.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(seen.last(), o.Texts[122]);
+  const QStringList expected{o.Texts[120], o.Texts[121], o.Texts[122]};
+  EXPECT_EQ(watcher.Seen.mid(watcher.Seen.indexOf(o.Texts[120])), expected) << watcher.Seen.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

@@ -193,6 +193,29 @@ TEST(DialogsOnTheDesktop, TheClassicDialogRefusesABadAddressKeepsAGoodOneAndItsT
   EXPECT_TRUE(settings.readAll().contains("Email=maria@farmacia.example"));
 }
 
+TEST(DialogsOnTheDesktop, KeysTypedWhileTheMainThreadWaitsForItsReportNeverReachTheProgram) {
+  FailingProgram program = OnTheDesktop(QStringLiteral("vigrun_silent"));
+  std::unique_ptr<QProcess> process = program.Start({QStringLiteral("pump-desktop")});
+  ASSERT_FALSE(ActiveWindowCalled(QStringLiteral("pump-desktop")).isEmpty()) << process->readAllStandardError().toStdString();
+  Type(QStringLiteral("x"));
+  // The failure happens in the main thread; while its report is written, a person goes on typing.
+  QByteArray errors;
+  QElapsedTimer clock;
+  clock.start();
+  while (!errors.contains("failing") && clock.elapsed() < 20000 && process->state() == QProcess::Running) {
+    process->waitForReadyRead(50);
+    errors += process->readAllStandardError();
+  }
+  ASSERT_TRUE(errors.contains("failing")) << errors.constData();
+  Type(QStringLiteral("abc"));
+  ASSERT_TRUE(process->waitForFinished(30000));
+  errors += process->readAllStandardError();
+  EXPECT_EQ(process->exitCode(), 0) << errors.constData();
+  // What came before the failure is there; what was typed during its report is not.
+  EXPECT_TRUE(errors.contains("text=x\n")) << errors.constData();
+  EXPECT_EQ(program.Reports().size(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

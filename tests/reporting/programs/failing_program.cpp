@@ -8,16 +8,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <atomic>
 #include <barrier>
@@ -359,6 +360,48 @@ int main(int argc, char** argv) {
       lines << QStringLiteral("Pharmacy = Central ") << QStringLiteral("Shift=night");
     };
     return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure heard by the events"); });
+  }
+  if (mode == "pump-desktop") {
+    // On the test desktop: a person types into the focused box while the report of a failure in the
+    // main thread is written (made long by threads that do not answer the signal that stops them,
+    // each costing the report its 200 ms wait). What was typed then must not reach the box.
+    TVigrunApplication app(argc, argv);
+    static std::atomic<bool> stop{false};
+    std::vector<std::thread> deaf;
+    for (int i = 0; i < 8; ++i)
+      deaf.emplace_back([] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      });
+    FailingWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QLineEdit(&window);
+    layout->addWidget(box);
+    window.setWindowTitle(QStringLiteral("pump-desktop"));
+    window.show();
+    box->setFocus();
+    window.Work = [] {
+      Say("failing\n");
+      ThrowingFunction("failure while a person types");
+    };
+    VigrunLogHandlers().ExceptionActionNotify = [box](TVigrunExceptionRecord&, int action, bool&) {
+      if (action != 3) return;
+      QTimer::singleShot(500, qApp, [box] {
+        std::fprintf(stderr, "text=%s\n", qPrintable(box->text()));
+        QCoreApplication::exit(0);
+      });
+    };
+    // The test has typed "x" by then, and starts typing again when it reads "failing".
+    QTimer::singleShot(2500, &window, [&window] {
+      QEvent failing(QEvent::User);
+      QCoreApplication::sendEvent(&window, &failing);
+    });
+    const int code = app.exec();
+    stop = true;
+    for (std::thread& t : deaf) t.join();
+    return code;
   }
   if (mode == "pump") {
     // While the report is written the main thread keeps its window alive: a queued custom event is

@@ -46,6 +46,8 @@ void TVigrunClientSocket::FailWithLog() const {
 }
 
 void TVigrunClientSocket::Connect() {
+  // No server named: nothing to look up, and nothing to ask the system's resolver about.
+  if (host_.trimmed().isEmpty()) Fail(QStringLiteral("Connection error: \"%1\"").arg(QString::fromLocal8Bit(::gai_strerror(EAI_NONAME))));
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = kind_ == Kind::Stream ? SOCK_STREAM : SOCK_DGRAM;

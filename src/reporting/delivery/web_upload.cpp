@@ -72,6 +72,11 @@ QString Failure(const char* kind, long code, const QString& text) {
   return QStringLiteral("%1 error code: %2 (%3)").arg(QLatin1String(kind)).arg(code).arg(text.trimmed().left(1024));
 }
 
+// The web library itself is missing: the failure names it instead of a server's text.
+QString LibraryMissing(const char* kind) {
+  return QStringLiteral("%1 error code: %2 - Cannot find the \"libcurl\" library.").arg(QLatin1String(kind)).arg(CURLE_FAILED_INIT);
+}
+
 QString Url(const TWebAddress& a, const QString& path) {
   QUrl url;
   url.setScheme(a.Scheme);
@@ -133,7 +138,7 @@ QString HttpUpload(const TWebTarget& t, const QStringList& fields, const std::ve
   const bool https = t.Address.Scheme == QLatin1String("https");
   const char* kind = https ? "HTTPS" : "HTTP";
   Curl curl = NewHandle(t, Url(t.Address, t.Address.Path));
-  if (!curl) return Failure(kind, CURLE_FAILED_INIT, QStringLiteral("Cannot find the \"libcurl\" library."));
+  if (!curl) return LibraryMissing(kind);
   const QByteArray boundary = UploadBoundary();
   Body body{MultipartBody(fields, files, boundary), 0, &t.Progress};
   HeaderList headers;
@@ -169,7 +174,7 @@ QString FtpUpload(const TWebTarget& t, const std::vector<TMailAttachment>& files
     QFile input(file.Path);
     if (!input.open(QIODevice::ReadOnly)) continue;
     Curl curl = NewHandle(t, Url(t.Address, folder + file.Name));
-    if (!curl) return Failure("FTP", CURLE_FAILED_INIT, QStringLiteral("Cannot find the \"libcurl\" library."));
+    if (!curl) return LibraryMissing("FTP");
     Body body{input.readAll(), 0, &t.Progress};
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_USERNAME, t.Address.User.toUtf8().constData());

@@ -12,6 +12,23 @@
 #include "sinais_de_termino.h"
 #include "manual/form2.h"
 
+namespace {
+
+// The program owns its windows and data modules, as the suite's other programs do: they are
+// released, in the reverse order of their making, when the run ends.
+void LiberarJanelasEModulos() {
+  delete Form2;
+  Form2 = nullptr;
+  delete DM2;
+  DM2 = nullptr;
+  delete DM;
+  DM = nullptr;
+  delete FormMorvane;
+  FormMorvane = nullptr;
+}
+
+}  // namespace
+
 int ExecutarPrograma(QApplication& aplicacao) {
   // The application's title names the program and titles its message boxes. It is set as the
   // application's name: Qt appends a display name to every window caption on X11, and the main
@@ -25,5 +42,7 @@ int ExecutarPrograma(QApplication& aplicacao) {
   PrepararCapturaDaTela(FormMorvane);
   EncerrarAoReceberSinais(FormMorvane);
   FormMorvane->show();
-  return aplicacao.exec();
+  const int codigo = aplicacao.exec();
+  LiberarJanelasEModulos();
+  return codigo;
 }

@@ -85,7 +85,7 @@ TEST_F(Programa, ConnectsToTheServerAtTheSuitePathAndShowsTheMainWindow) {
   EXPECT_EQ(r.codigoSaida, 0) << r.erroPadrao.toStdString();
   EXPECT_TRUE(r.janelaMostrada);
   EXPECT_FALSE(r.erroPadrao.contains(QStringLiteral("Mensagem ["))) << r.erroPadrao.toStdString();
-  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty()) << programa_->RelatoriosDeFalha().value(0).left(6000).toStdString();
   EXPECT_EQ(LerArquivo(quilmora() + QStringLiteral("/CorCampos.txt")), QByteArray("16777215\r\n11075583\r\n"));
 }
 
@@ -165,7 +165,7 @@ TEST_F(Programa, AnUnusableSuiteFolderIsReportedAndTheScreenStaysLocked) {
   EXPECT_TRUE(r.janelaMostrada);
   const QStringList relatorios = programa_->RelatoriosDeFalha();
   ASSERT_EQ(relatorios.size(), 1) << r.erroPadrao.toStdString();
-  EXPECT_EQ(TLogFile::Item(relatorios[0], QStringLiteral("2.5")), QStringLiteral("EInOutError"));
+  EXPECT_EQ(TLogFile::Item(relatorios[0], QStringLiteral("2.5")), QStringLiteral("EInOutError")) << relatorios[0].left(8000).toStdString();
   EXPECT_TRUE(TLogFile::Item(relatorios[0], QStringLiteral("2.6"))
                   .startsWith(QStringLiteral("Erro de E/S ao criar ") + naoPasta + QStringLiteral("/CorCampos.txt")));
 }
@@ -181,6 +181,9 @@ TEST(ComandoDemo, TheReadmeDemoCommandReachesTheMainWindowOnTheEmbeddedEngine) {
   ambiente.insert(QStringLiteral("TESSALY_CAPTURA_TELA"), captura);
   ambiente.insert(QStringLiteral("TESSALY_DIALOGOS_AUTOMATICOS"), QStringLiteral("1"));
   ambiente.insert(QStringLiteral("XDG_DATA_HOME"), pasta.filePath(QStringLiteral("dados-usuario")));
+  // The program catches leaks: a block left at the end would be a report in the log (its box is
+  // answered, so that it cannot hold the run).
+  ambiente.insert(QStringLiteral("VIGRUNLOG_UNATTENDED"), QStringLiteral("1"));
   processo.setProcessEnvironment(ambiente);
   processo.start(QStringLiteral("bash"), {QStringLiteral(TESSALY_RAIZ "/scripts/demo.sh")});
   ASSERT_TRUE(processo.waitForFinished(600000));

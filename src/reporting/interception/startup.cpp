@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
+#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -12,6 +14,8 @@
 #include "freeze_watchdog.h"
 #include "last_chance.h"
 #include "thread_tracking.h"
+#include "../leaks/leak_report.h"
+#include "../leaks/memory_layer.h"
 #include "../stack/thread_stacks.h"
 #include "../options/data_block.h"
 #include "../pipeline/exception_info.h"
@@ -44,6 +48,28 @@ bool IsSecondaryModule() {
   return manager && ::dladdr(manager, &found) && found.dli_fbase != own.dli_fbase;
 }
 
+// The memory layer comes first, so that it sees every block the program's own code allocates.
+// Only the program's executable installs it: the process has one allocator.
+void SetUpMemoryLayer() {
+  try {
+    if (IsSecondaryModule()) return;
+    const auto header = ReadBlockHeader(OwnDataBlock());
+    if (!header || EffectiveVersion(header->version) < kVigrunMinimumVersion) return;
+    InstallMemoryLayer(header->leakFlags);
+  } catch (...) {
+    std::fputs("Error: Error in VLeaks Initialization.\n", stderr);
+  }
+}
+
+// Whether the program had a window, noted once its event loop runs: the leak report at the end
+// comes after the application object is gone.
+void NoteWindowProgram() {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+    State().WindowProgram = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  }, Qt::QueuedConnection);
+}
+Q_COREAPP_STARTUP_FUNCTION(NoteWindowProgram)
+
 void Start() {
   TVigrunProcessState& s = State();
   Guarded(QStringLiteral("ExceptionLog.Init"), [&] {
@@ -63,6 +89,7 @@ void Start() {
       InstallSuspendHandler();
     }
     s.Enabled = true;
+    if (MemoryLayerInstalled()) SetBadFreeHook(ReportBadFree);
     if (s.Options.FreezeDetection && !s.Secondary) StartFreezeWatchdog(s.Options.FreezeTimeout);
   });
 }
@@ -74,8 +101,11 @@ void Finish() {
   Guarded(QStringLiteral("ExceptionLog.Done"), [] { State().Finalising = true; });
 }
 
-__attribute__((constructor(101))) void VigrunLogStart() { Start(); }
-__attribute__((destructor(101))) void VigrunLogFinish() { Finish(); }
+// Destructors of lower priority run later: the leaks are reported after everything else has ended.
+__attribute__((constructor(101))) void VigrunLeaksStart() { SetUpMemoryLayer(); }
+__attribute__((constructor(102))) void VigrunLogStart() { Start(); }
+__attribute__((destructor(102))) void VigrunLogFinish() { Finish(); }
+__attribute__((destructor(101))) void VigrunLeaksFinish() { ReportLeaksAtExit(); }
 
 }  // namespace
 

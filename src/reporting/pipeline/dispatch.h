@@ -23,6 +23,8 @@ struct TExceptNotifyParams {
   std::uintptr_t StackTop = 0, StackPosition = 0;
   pid_t ThreadId = 0;
   QString FormClass, FormText, ControlClass, ControlText;  // the focused window and control
+  const TVigrunStackList* ReadyStack = nullptr;  // a call stack made beforehand (the leaks')
+  bool QuietEvents = false;                      // no handler of the program is called
 };
 
 // Processes one failure; true when the caller's standard handling goes on.

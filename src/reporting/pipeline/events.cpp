@@ -13,6 +13,7 @@
 namespace {
 
 void* failingModule = nullptr;
+bool quiet = false;
 
 // The exported function of that name in the failing module, when it is another module that
 // carries a compatible library.
@@ -57,7 +58,7 @@ void CallLocalHandlers(Slot TVigrunLogEvents::*slot, Args&... args) {
 // Runs the foreign export and the local handlers in the failing thread, or nothing when no one listens.
 template <typename Slot, typename Foreign>
 void Fire(Slot TVigrunLogEvents::*slot, Foreign foreign, const std::function<void()>& all) {
-  if (!foreign && !AnyLocalHandler(slot)) return;
+  if (quiet || (!foreign && !AnyLocalHandler(slot))) return;
   RunInExceptionThread(all);
 }
 
@@ -66,6 +67,8 @@ TVigrunExceptionRecord& Record() { return State().Record; }
 }  // namespace
 
 void SetFailingModuleEvents(void* moduleHandle) { failingModule = moduleHandle; }
+
+void QuietEvents(bool on) { quiet = on; }
 
 bool FireExceptionNotify(bool handled, bool handle) {
   if (handled) {

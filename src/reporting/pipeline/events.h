@@ -11,6 +11,10 @@
 // The module (its load address) whose exported events are called first; null for none.
 void SetFailingModuleEvents(void* moduleHandle);
 
+// While on, no event reaches any handler (the leak report at the end, when the program's own code
+// may already be gone).
+void QuietEvents(bool on);
+
 // Each returns the flag after every handler has had its say.
 bool FireExceptionNotify(bool handled, bool handle);
 bool FireActionNotify(int action, bool allow);

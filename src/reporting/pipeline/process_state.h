@@ -80,6 +80,7 @@ struct TVigrunProcessState {
   bool Enabled = false;    // the module carries a valid data block
   bool Secondary = false;  // a shared library loaded into a program that carries the library too
   bool Finalising = false;
+  bool WindowProgram = false;  // a QApplication ran its event loop (known after it is gone)
   QString StartupDirectory;
   QDateTime StartTime;
   pid_t MainThread = 0;

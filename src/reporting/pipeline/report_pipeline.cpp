@@ -171,13 +171,21 @@ bool Pipeline(TExceptNotifyParams& p) {
 
   Section(4);
   RefreshModules(s.Modules);
-  const TCollectedStacks collected = CollectStacks(p, o, threads, s.Modules, s.Stack);
+  TCollectedStacks collected;
+  if (p.ReadyStack) {
+    s.Stack = *p.ReadyStack;
+    for (TVigrunStackEntry& e : s.Stack.Entries) e.Module = ModuleOf(s.Modules, e.Address);
+  } else {
+    collected = CollectStacks(p, o, threads, s.Modules, s.Stack);
+  }
   const TModuleNames main = MainModule();
   const TModuleNames failing = ModuleAt(p.Address);
   const int dialog = decision.DialogType;
-  // After a fatal signal the program's own GUI cannot be trusted, and a frozen main thread cannot
-  // show anything: the dialog helper shows the dialog.
-  const bool helperDialog = p.Kind == TEntryKind::FatalSignal || p.Kind == TEntryKind::Freeze;
+  // After a fatal signal the program's own GUI cannot be trusted, a frozen main thread cannot show
+  // anything, and a memory failure is met inside a free (or after the program's GUI has gone): the
+  // dialog helper shows the dialog.
+  const bool helperDialog = p.Kind == TEntryKind::FatalSignal || p.Kind == TEntryKind::Freeze || p.Kind == TEntryKind::Leak;
+  const bool console = p.Kind == TEntryKind::Leak ? !s.WindowProgram && ConsoleProgram() : ConsoleProgram();
   const QString bugId = BugIdentifier(main.FileName(), main.Version, failing.FileName(), failing.Version,
                                       p.Exception.Valid ? p.Exception.ClassName : QString(), s.Stack,
                                       static_cast<std::uint32_t>(p.ThreadId));
@@ -209,7 +217,7 @@ bool Pipeline(TExceptNotifyParams& p) {
   const bool duplicate = o.DetectDuplicates && o.WriteLogFile && IsDuplicate(bugId, o);
 
   // A dialog is about to cover the screen: a minimised window comes back first.
-  if (dialog > 0 && !ConsoleProgram() && !helperDialog) RunInExceptionThread(RestoreMinimisedWindows);
+  if (dialog > 0 && !console && !helperDialog) RunInExceptionThread(RestoreMinimisedWindows);
   Section(8);
   if (FireExceptionNotify(p.HandledByApplication, true)) {
     // The screen as the user saw it, before a dialog covers it; the GUI thread alone can take it.
@@ -236,7 +244,7 @@ bool Pipeline(TExceptNotifyParams& p) {
     if (dialog > 0) {
       Section(12);
       if (FireActionNotify(atShowingDialog, true)) {
-        if (ConsoleProgram()) {
+        if (console) {
           WriteToStandardOutput(s.BugReport);
         } else {
           TVigrunDialogContext context;
@@ -264,7 +272,7 @@ bool Pipeline(TExceptNotifyParams& p) {
       }
       Section(14);
       FireActionNotify(atShowedDialog, true);
-    } else if (ConsoleProgram()) {
+    } else if (console) {
       WriteToStandardOutput(shown + QStringLiteral("\r\n"));
     }
 
@@ -358,6 +366,7 @@ bool WriteReportToLog(const QString& report, const QString& bugId, const TVigrun
 bool RunReportPipeline(TExceptNotifyParams& params) {
   TPerThreadState& t = ThisThread();
   t.InPipeline = true;
+  QuietEvents(params.QuietEvents);
   bool answer = false;
   try {
     answer = Pipeline(params);
@@ -366,6 +375,7 @@ bool RunReportPipeline(TExceptNotifyParams& params) {
   } catch (...) {
     ReportInternalError(State().PipelineSection, QStringLiteral("Unknown exception type"), QString());
   }
+  QuietEvents(false);
   t.InPipeline = false;
   return answer;
 }

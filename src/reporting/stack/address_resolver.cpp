@@ -182,7 +182,7 @@ TResolvedAddress TAddressResolver::ResolveModuleOnly(std::uintptr_t address) {
 
 TResolvedAddress TAddressResolver::Filtered(const TResolvedAddress& resolved, bool keepLibraryFrames) {
   const QString library = QStringLiteral(VIGRUNLOG_SOURCE_DIR);
-  if (keepLibraryFrames || library.isEmpty() || !resolved.SourcePath.startsWith(library)) return resolved;
+  if (keepLibraryFrames || library.isEmpty() || !IsLibraryCode(resolved)) return resolved;
   TResolvedAddress hidden;
   hidden.Kind = TVigrunEntryKind::ModuleOnly;
   return hidden;
@@ -203,7 +203,10 @@ TResolvedAddress TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
   }
   Dwarf_Addr bias = 0;
   FunctionScope function;
-  if (Dwarf_Die* cu = dwfl_module_addrdie(module, address, &bias); cu && FindFunction(cu, address - bias, &function, session_->Classes)) {
+  Dwarf_Die* cu = dwfl_module_addrdie(module, address, &bias);
+  if (cu)
+    if (const char* name = dwarf_diename(cu)) r.CompileUnit = QString::fromUtf8(name);
+  if (cu && FindFunction(cu, address - bias, &function, session_->Classes)) {
     r.Procedure = function.Name;
     r.Class = function.ClassName;
     // The offset counts lines from the line of the procedure's first instruction.
@@ -221,6 +224,11 @@ TResolvedAddress TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
   }
   r.Kind = KindOf(r);
   return r;
+}
+
+bool IsLibraryCode(const TResolvedAddress& resolved) {
+  const QString library = QStringLiteral(VIGRUNLOG_SOURCE_DIR);
+  return !library.isEmpty() && (resolved.SourcePath.startsWith(library) || resolved.CompileUnit.startsWith(library));
 }
 
 TAddressResolver& ProcessResolver() {

@@ -13,6 +13,7 @@ struct TResolvedAddress {
   TVigrunEntryKind Kind = TVigrunEntryKind::Hidden;
   QString Unit, Class, Procedure;
   QString SourcePath;  // the unit with its folder, as the debug information names it
+  QString CompileUnit;  // the source file the code was compiled from (inlined code has its caller's)
   int Line = 0;
   int Offset = 0;
 };
@@ -41,6 +42,9 @@ class TAddressResolver {
   struct Session;
   std::unique_ptr<Session> session_;
 };
+
+// True for this library's own code, inlined code included.
+bool IsLibraryCode(const TResolvedAddress& resolved);
 
 // The process's resolver, created on first use.
 TAddressResolver& ProcessResolver();

@@ -79,6 +79,9 @@ void InstallSuspendHandler() {
 }
 
 bool CaptureThread(pid_t thread, std::uintptr_t stackTop, int timeoutMs, TThreadCapture* capture) {
+  // The copy's room is taken before the thread is stopped: a thread stopped inside the allocator
+  // (holding its lock) would otherwise stop this one too.
+  capture->Stack.resize(kMaxStackScan);
   Handshake& h = Shared();
   std::lock_guard guard(h.Lock);
   h.Context = {};
@@ -106,18 +109,17 @@ bool CaptureThread(pid_t thread, std::uintptr_t stackTop, int timeoutMs, TThread
   capture->Context = h.Context;
   const std::uintptr_t sp = h.Context.Registers[7];
   capture->StackStart = sp;
+  std::size_t copied = 0;
   if (stackTop > sp) {
     const std::size_t length = std::min<std::uintptr_t>(stackTop - sp, kMaxStackScan);
-    capture->Stack.resize(length);
     // A page that cannot be read ends the copy there.
-    std::size_t copied = 0;
     while (copied < length) {
       const std::size_t part = std::min<std::size_t>(4096 - ((sp + copied) % 4096), length - copied);
       if (!ReadMemory(sp + copied, capture->Stack.data() + copied, part)) break;
       copied += part;
     }
-    capture->Stack.resize(copied);
   }
+  capture->Stack.resize(copied);
   h.Stage = Idle;
   h.Target = 0;
   sem_post(&h.Release);

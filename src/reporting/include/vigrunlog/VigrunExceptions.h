@@ -24,3 +24,10 @@ class EAbortSignal : public EExternalException { using EExternalException::EExte
 
 // The main thread stopped answering for longer than the freeze time-out.
 class EFrozenApplication : public std::runtime_error { using std::runtime_error::runtime_error; };
+
+// Memory still allocated when the program ends; its stack lists the leaks.
+class EMemoryLeak : public std::runtime_error { using std::runtime_error::runtime_error; };
+// A block written past its end, found when it is freed.
+class EMemoryOverrun : public EMemoryLeak { using EMemoryLeak::EMemoryLeak; };
+// A block freed a second time.
+class EMultiFree : public EMemoryLeak { using EMemoryLeak::EMemoryLeak; };

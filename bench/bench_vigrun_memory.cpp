@@ -1,0 +1,77 @@
+// The memory layer against glibc's allocator alone, side by side in one process: a malloc and free
+// pair of 64 bytes and of 4 KB, from one thread and from four (goal: at most 3 times glibc). Then
+// the end of a real program that leaked 10,000 blocks at 2,000 places (goal: the leak report under
+// 1 s), beside the same program leaking nothing.
+#include <benchmark/benchmark.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "leaks/memory_layer.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+void BM_GlibcMallocFree(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    void* p = __libc_malloc(size);
+    benchmark::DoNotOptimize(p);
+    __libc_free(p);
+  }
+}
+
+void BM_LayerMallocFree(benchmark::State& state) {
+  if (!MemoryLayerInstalled()) {
+    state.SkipWithError("the memory layer is not installed");
+    return;
+  }
+  const auto size = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    void* p = std::malloc(size);
+    benchmark::DoNotOptimize(p);
+    std::free(p);
+  }
+}
+
+BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096);
+BENCHMARK(BM_LayerMallocFree)->Arg(64)->Arg(4096);
+BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096)->Threads(4)->UseRealTime();
+BENCHMARK(BM_LayerMallocFree)->Arg(64)->Arg(4096)->Threads(4)->UseRealTime();
+
+// From the end of the program's main to the end of its process: the leak report (reduction, report,
+// log) for `mode` "leak-many", nothing of the kind for "no-leak".
+void BM_ProgramEnd(benchmark::State& state, const char* mode) {
+  for (auto _ : state) {
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VIGRUN_MEMORY_PROGRAM), {QString::fromLatin1(mode)});
+    if (!program.waitForFinished(60000)) {
+      state.SkipWithError("the program did not end");
+      return;
+    }
+    const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("main ends at (\\d+)")).match(QString::fromUtf8(program.readAllStandardError()));
+    if (!m.hasMatch()) {
+      state.SkipWithError("the program did not say when its main ended");
+      return;
+    }
+    state.SetIterationTime(static_cast<double>(ended - m.captured(1).toLongLong()) / 1000.0);
+  }
+}
+BENCHMARK_CAPTURE(BM_ProgramEnd, no_leak, "no-leak")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ProgramEnd, ten_thousand_leaks, "leak-many")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

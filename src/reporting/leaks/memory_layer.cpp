@@ -1,0 +1,539 @@
+// The header's last 16 bytes (a check word and the mark) decide whether a pointer is the layer's:
+// for a block of glibc's own they are its chunk header, whose size field's high half never holds
+// the mark, so blocks the layer did not hand out are passed on unchanged. A released block keeps
+// its mark with a different check word, so that a second free is told apart and never reaches glibc.
+#include "memory_layer.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
+#include "layer_entries.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void __libc_free(void* p);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+extern void* __libc_stack_end;
+}
+
+namespace {
+
+struct alignas(16) TLeakBlockHeader {
+  TLeakBlockHeader* Previous;
+  TLeakBlockHeader* Next;
+  void* Base;  // what the previous manager handed out: before the header for aligned blocks
+  std::uint64_t Size;
+  std::uint8_t State;  // 0 allocated, 1 released
+  TBlockKind Kind;
+  std::uint8_t Unused[6];
+  std::uint64_t RawStack[kLeakStackEntries];
+  std::uint64_t FrameChain[kLeakStackEntries];
+  std::uint64_t Reserved;
+  std::uint64_t Check;  // the user address scrambled with the live or the released key
+  std::uint32_t Guard;  // where glibc keeps a chunk size's low half, which never has bit 3 set
+  std::uint32_t Mark;
+};
+
+constexpr std::size_t kHeaderSize = sizeof(TLeakBlockHeader);
+constexpr std::size_t kFooterSize = 8;
+static_assert(kHeaderSize % 8 == 0, "BlockOverHead size is NOT a multiple of 8.");
+static_assert(kFooterSize % 8 == 0, "BlockOverFoot size is NOT a multiple of 8.");
+static_assert((kHeaderSize + kFooterSize) % 8 == 0, "BlockOverHead + BlockOverFoot size is NOT a multiple of 8.");
+static_assert(kHeaderSize % 16 == 0, "the user data keeps malloc's 16-byte alignment");
+static_assert(offsetof(TLeakBlockHeader, Mark) == kHeaderSize - 4);
+static_assert(offsetof(TLeakBlockHeader, Check) == kHeaderSize - 16);
+
+constexpr std::uint32_t kGuard = 0x56474C4F;
+static_assert(kGuard & 8, "a value no chunk size of glibc's can hold");
+constexpr std::uint64_t kLiveKey = 0x56474C65616B4C76ull;
+constexpr std::uint64_t kReleasedKey = 0x56474C65616B4672ull;
+constexpr std::size_t kMinAlignment = 16;
+
+std::atomic<bool> installed{false};
+std::atomic<bool> everInstalled{false};
+std::uint8_t options = 0;
+std::atomic<TBadFreeHook> badFreeHook{nullptr};
+
+std::atomic<bool> lockWord{false};
+TLeakBlockHeader* first = nullptr;
+TLeakBlockHeader* last = nullptr;
+std::size_t liveCount = 0;
+
+struct TThreadStack {
+  std::uintptr_t Low = 0, Top = 0;
+  bool Known = false;
+};
+thread_local TThreadStack threadStack __attribute__((tls_model("initial-exec")));
+pthread_t mainThread;
+// A frame further below its stack's top than this is on another stack (a signal handler's).
+constexpr std::uintptr_t kLargestStack = std::uintptr_t{1} << 26;
+// Above 0 while this thread does the layer's own work (finding its stack, reporting a bad free):
+// what it allocates meanwhile bypasses the layer. Volatile: the calls that allocate again come back
+// through glibc, where the compiler cannot see them read it.
+thread_local volatile int bypass __attribute__((tls_model("initial-exec"))) = 0;
+// Set while this thread takes or holds the list's lock: a signal handler that allocates or frees on
+// this thread must not wait for a lock its own thread holds.
+thread_local volatile bool inLock __attribute__((tls_model("initial-exec"))) = false;
+
+void Lock() {
+  inLock = true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  int spins = 0;
+  while (lockWord.exchange(true, std::memory_order_acquire)) {
+    while (lockWord.load(std::memory_order_relaxed)) {
+      // A holder that lost its processor is waited for without burning this one.
+      if (++spins < 64) {
+        __builtin_ia32_pause();
+      } else {
+        sched_yield();
+        spins = 0;
+      }
+    }
+  }
+}
+
+void Unlock() {
+  lockWord.store(false, std::memory_order_release);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  inLock = false;
+}
+
+void Append(TLeakBlockHeader* h) {
+  h->Next = nullptr;
+  h->Previous = last;
+  if (last)
+    last->Next = h;
+  else
+    first = h;
+  last = h;
+  ++liveCount;
+}
+
+// False when the block's links do not agree with its neighbours' (its header's start was
+// overwritten); the block is then found by walking the list.
+bool Unlink(TLeakBlockHeader* h) {
+  const bool consistent = (h->Previous ? h->Previous->Next == h : first == h) && (h->Next ? h->Next->Previous == h : last == h);
+  if (!consistent) {
+    TLeakBlockHeader* before = nullptr;
+    TLeakBlockHeader* after = nullptr;
+    bool found = first == h;
+    for (TLeakBlockHeader* b = first; b; b = b->Next) {
+      if (b->Next == h) {
+        before = b;
+        found = true;
+      }
+      if (b->Previous == h) after = b;
+      if (b == h) break;
+    }
+    if (!found) return false;
+    if (!after && last != h)
+      for (TLeakBlockHeader* b = last; b; b = b->Previous)
+        if (b->Previous == h) {
+          after = b;
+          break;
+        }
+    h->Previous = before;
+    h->Next = after;
+  }
+  if (h->Previous)
+    h->Previous->Next = h->Next;
+  else
+    first = h->Next;
+  if (h->Next)
+    h->Next->Previous = h->Previous;
+  else
+    last = h->Previous;
+  --liveCount;
+  return consistent;
+}
+
+// The stack's top without asking glibc (whose pthread_getattr_np allocates under the thread's own
+// lock, and may be what is allocating right now): the main thread's stack ends where the process
+// started, and glibc keeps every other thread's descriptor just above its stack.
+const TThreadStack& CurrentThreadStack() {
+  TThreadStack& t = threadStack;
+  if (t.Known) return t;
+  const pthread_t self = pthread_self();
+  t.Top = pthread_equal(self, mainThread) ? reinterpret_cast<std::uintptr_t>(__libc_stack_end) : static_cast<std::uintptr_t>(self);
+  t.Low = t.Top > kLargestStack ? t.Top - kLargestStack : 0;
+  t.Known = true;
+  return t;
+}
+
+// The stack above the allocation request and the return addresses of the saved frame-pointer
+// chain. Only memory between the request's frame and the thread's stack top is read: a frame
+// pointer that leaves it, or does not climb, ends the chain.
+void CaptureStacks(TLeakBlockHeader* h, const void* frame) {
+  const TThreadStack& t = CurrentThreadStack();
+  std::uintptr_t fp = reinterpret_cast<std::uintptr_t>(frame);
+  std::size_t raw = 0, chain = 0;
+  if (t.Top > 16 && fp >= t.Low && fp <= t.Top - 16) {
+    const std::uintptr_t from = fp + 8;
+    raw = std::min<std::size_t>(kLeakStackEntries, (t.Top - from) / 8);
+    std::memcpy(h->RawStack, reinterpret_cast<const void*>(from), raw * 8);
+    while (chain < kLeakStackEntries) {
+      const auto* f = reinterpret_cast<const std::uintptr_t*>(fp);
+      h->FrameChain[chain++] = f[1];
+      const std::uintptr_t next = f[0];
+      if (next <= fp || next > t.Top - 16 || (next & 7) != 0) break;  // written so that no sum wraps
+      fp = next;
+    }
+  }
+  std::memset(h->RawStack + raw, 0, (kLeakStackEntries - raw) * 8);
+  std::memset(h->FrameChain + chain, 0, (kLeakStackEntries - chain) * 8);
+}
+
+TLeakBlockHeader* HeaderOf(std::uintptr_t user) { return reinterpret_cast<TLeakBlockHeader*>(user - kHeaderSize); }
+
+void SetFooter(std::uintptr_t user, std::uint64_t size) {
+  const std::uint64_t footer = kLeakMark;
+  std::memcpy(reinterpret_cast<void*>(user + size), &footer, kFooterSize);
+}
+
+bool FooterIntact(std::uintptr_t user, std::uint64_t size) {
+  std::uint32_t mark;
+  std::memcpy(&mark, reinterpret_cast<const void*>(user + size), sizeof mark);
+  return mark == kLeakMark;
+}
+
+void Fill(TLeakBlockHeader* h, void* base, std::size_t size, TBlockKind kind, const void* frame) {
+  const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
+  h->Base = base;
+  h->Size = size;
+  h->State = 0;
+  h->Kind = kind;
+  CaptureStacks(h, frame);
+  h->Check = user ^ kLiveKey;
+  h->Guard = kGuard;
+  h->Mark = kLeakMark;
+  SetFooter(user, size);
+}
+
+enum class TOwner { Foreign, Live, Released, Damaged };
+
+bool PageMapped(std::uintptr_t address) {
+  unsigned char resident;
+  return ::mincore(reinterpret_cast<void*>(address & ~std::uintptr_t{4095}), 4096, &resident) == 0;
+}
+
+// The mark decides: for a block of glibc's own the 4 bytes before it are its size's high half,
+// which never holds the mark. The check word alone decides nothing, since glibc lends the 8 bytes
+// before a chunk's size to the chunk before it, which may hold anything, a stale check word too;
+// with the guard beside it (a place glibc keeps a size), it tells a block whose mark was overwritten.
+TOwner Classify(std::uintptr_t user) {
+  if (user & (kMinAlignment - 1)) return TOwner::Foreign;
+  // The 16 bytes before a page-aligned pointer lie on the page before, which may not exist.
+  if ((user & 4095) < 16 && !PageMapped(user - 16)) return TOwner::Foreign;
+  std::uint64_t check;
+  std::uint32_t guard, mark;
+  std::memcpy(&check, reinterpret_cast<const void*>(user - 16), sizeof check);
+  std::memcpy(&guard, reinterpret_cast<const void*>(user - 8), sizeof guard);
+  std::memcpy(&mark, reinterpret_cast<const void*>(user - 4), sizeof mark);
+  const bool live = check == (user ^ kLiveKey), released = check == (user ^ kReleasedKey);
+  if (mark != kLeakMark) return guard == kGuard && (live || released) ? TOwner::Damaged : TOwner::Foreign;
+  if (live) return TOwner::Live;
+  return released ? TOwner::Released : TOwner::Damaged;
+}
+
+void Report(TBadFree what, const void* frame) {
+  if (!(options & kLeakCheckOverruns)) return;
+  const TBadFreeHook hook = badFreeHook.load();
+  if (!hook) return;
+  const auto* f = static_cast<const std::uintptr_t*>(frame);
+  bypass = bypass + 1;
+  hook(what, f[1], reinterpret_cast<std::uintptr_t>(frame) + 16);
+  bypass = bypass - 1;
+}
+
+void* Plain(std::size_t size, std::size_t alignment, bool zero) {
+  if (alignment <= kMinAlignment) return zero ? __libc_calloc(1, size) : __libc_malloc(size);
+  void* p = __libc_memalign(alignment, size);
+  if (p && zero) std::memset(p, 0, size);
+  return p;
+}
+
+bool Tracking() { return installed.load(std::memory_order_relaxed) && bypass == 0 && !inLock; }
+
+// Marks the block released and takes it off the list; false when it was released already (by a
+// free racing this one).
+bool TakeOff(TLeakBlockHeader* h, std::uintptr_t user) {
+  Lock();
+  if (h->Check != (user ^ kLiveKey)) {
+    Unlock();
+    return false;
+  }
+  Unlink(h);
+  h->State = 1;
+  h->Check = user ^ kReleasedKey;
+  Unlock();
+  return true;
+}
+
+std::size_t RealUsableSize(void* p) {
+  using Function = std::size_t (*)(void*);
+  static const Function real = [] {
+    bypass = bypass + 1;
+    auto found = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "malloc_usable_size"));
+    bypass = bypass - 1;
+    return found;
+  }();
+  return real ? real(p) : 0;
+}
+
+std::size_t AlignmentFor(std::size_t requested) {
+  std::size_t alignment = kMinAlignment;
+  while (alignment < requested && alignment != 0) alignment <<= 1;
+  return alignment;
+}
+
+}  // namespace
+
+void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, const void* frame, bool zero) {
+  if (!Tracking()) return Plain(size, alignment, zero);
+  const std::size_t lead = alignment <= kMinAlignment ? kHeaderSize : (kHeaderSize + alignment - 1) / alignment * alignment;
+  if (size > SIZE_MAX - lead - kFooterSize) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  const std::size_t total = lead + size + kFooterSize;
+  void* base = alignment <= kMinAlignment ? (zero ? __libc_calloc(1, total) : __libc_malloc(total)) : __libc_memalign(alignment, total);
+  if (!base) return nullptr;
+  const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(base) + lead;
+  if (zero && alignment > kMinAlignment) std::memset(reinterpret_cast<void*>(user), 0, size);
+  TLeakBlockHeader* h = HeaderOf(user);
+  Fill(h, base, size, kind, frame);
+  Lock();
+  Append(h);
+  Unlock();
+  return reinterpret_cast<void*>(user);
+}
+
+void LayerRelease(void* p, const void* frame) {
+  if (!p) return;
+  if (!everInstalled.load(std::memory_order_relaxed)) {
+    __libc_free(p);
+    return;
+  }
+  const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(p);
+  switch (Classify(user)) {
+    case TOwner::Foreign:
+      __libc_free(p);
+      return;
+    case TOwner::Damaged:
+      // Its header cannot be trusted to say where the block begins: it is kept.
+      Report(TBadFree::DamagedHeader, frame);
+      return;
+    case TOwner::Released:
+      // Handing it back again would corrupt the previous manager's lists.
+      Report(TBadFree::MultiFree, frame);
+      return;
+    case TOwner::Live:
+      break;
+  }
+  TLeakBlockHeader* h = HeaderOf(user);
+  if (inLock) {
+    // A signal handler that interrupted this thread's change of the list: the block is marked
+    // released and its memory kept.
+    h->State = 1;
+    h->Check = user ^ kReleasedKey;
+    return;
+  }
+  const bool overrun = !FooterIntact(user, h->Size);
+  if (!TakeOff(h, user)) {
+    Report(TBadFree::MultiFree, frame);
+    return;
+  }
+  if (overrun) Report(TBadFree::Overrun, frame);
+  __libc_free(h->Base);
+}
+
+namespace {
+
+void* LayerReallocate(void* p, std::size_t size, const void* frame) {
+  if (!p) return LayerAllocate(size, kMinAlignment, TBlockKind::Data, frame, false);
+  if (!everInstalled.load(std::memory_order_relaxed)) return __libc_realloc(p, size);
+  const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(p);
+  switch (Classify(user)) {
+    case TOwner::Foreign:
+      return __libc_realloc(p, size);
+    case TOwner::Damaged:
+      Report(TBadFree::DamagedHeader, frame);
+      errno = ENOMEM;
+      return nullptr;
+    case TOwner::Released:
+      Report(TBadFree::MultiFree, frame);
+      errno = ENOMEM;
+      return nullptr;
+    case TOwner::Live:
+      break;
+  }
+  if (size == 0) {
+    LayerRelease(p, frame);
+    return nullptr;
+  }
+  TLeakBlockHeader* h = HeaderOf(user);
+  if (!Tracking() || h->Base != static_cast<void*>(h) || size > SIZE_MAX - kHeaderSize - kFooterSize) {
+    // An aligned block, or one reallocated where the layer stands aside: a new block and a copy.
+    void* q = Tracking() ? LayerAllocate(size, kMinAlignment, h->Kind, frame, false) : Plain(size, kMinAlignment, false);
+    if (!q) return nullptr;
+    std::memcpy(q, p, std::min<std::uint64_t>(h->Size, size));
+    LayerRelease(p, frame);
+    return q;
+  }
+  const bool overrun = !FooterIntact(user, h->Size);
+  if (!TakeOff(h, user)) {
+    Report(TBadFree::MultiFree, frame);
+    errno = ENOMEM;
+    return nullptr;
+  }
+  if (overrun) Report(TBadFree::Overrun, frame);
+  const TBlockKind kind = h->Kind;
+  void* base = __libc_realloc(h, kHeaderSize + size + kFooterSize);
+  if (!base) {
+    Lock();
+    h->State = 0;
+    h->Check = user ^ kLiveKey;
+    Append(h);
+    Unlock();
+    return nullptr;
+  }
+  auto* moved = static_cast<TLeakBlockHeader*>(base);
+  Fill(moved, base, size, kind, frame);
+  Lock();
+  Append(moved);
+  Unlock();
+  return static_cast<char*>(base) + kHeaderSize;
+}
+
+void* AlignedEntry(std::size_t alignment, std::size_t size, const void* frame) {
+  return LayerAllocate(size, AlignmentFor(alignment), TBlockKind::Data, frame, false);
+}
+
+void PrepareFork() { Lock(); }
+void ParentAfterFork() { Unlock(); }
+void ChildAfterFork() {
+  lockWord.store(false);
+  inLock = false;
+}
+
+}  // namespace
+
+void SetBadFreeHook(TBadFreeHook hook) { badFreeHook.store(hook); }
+
+void InstallMemoryLayer(std::uint8_t flags) {
+  if (!(flags & kLeakCatch) || installed.load()) return;
+  options = flags;
+  mainThread = pthread_self();
+  // A child forked while another thread held the lock would otherwise never get it.
+  ::pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
+  everInstalled.store(true);
+  installed.store(true);
+}
+
+bool MemoryLayerInstalled() { return installed.load(); }
+std::uint8_t MemoryLayerFlags() { return options; }
+
+std::vector<TLeakBlock> TakeLiveBlocks() {
+  installed.store(false);
+  std::vector<TLeakBlock> blocks;
+  Lock();
+  blocks.reserve(liveCount);
+  for (TLeakBlockHeader* h = first; h; h = h->Next) {
+    if (h->State != 0) continue;
+    TLeakBlock& b = blocks.emplace_back();
+    b.User = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
+    b.Size = h->Size;
+    b.Kind = h->Kind;
+    std::memcpy(b.RawStack, h->RawStack, sizeof b.RawStack);
+    std::memcpy(b.FrameChain, h->FrameChain, sizeof b.FrameChain);
+  }
+  Unlock();
+  return blocks;
+}
+
+std::size_t LiveBlockCount() {
+  Lock();
+  const std::size_t count = liveCount;
+  Unlock();
+  return count;
+}
+
+std::uintptr_t LayerThreadStackTop() { return CurrentThreadStack().Top; }
+
+// The allocator of the process. Each entry passes its own frame, so that the stacks begin at its caller.
+#define VIGRUN_ENTRY extern "C" __attribute__((visibility("default"), noinline))
+
+VIGRUN_ENTRY void* malloc(std::size_t size) {
+  return LayerAllocate(size, kMinAlignment, TBlockKind::Data, __builtin_frame_address(0), false);
+}
+
+VIGRUN_ENTRY void free(void* p) { LayerRelease(p, __builtin_frame_address(0)); }
+
+VIGRUN_ENTRY void* calloc(std::size_t count, std::size_t size) {
+  std::size_t total;
+  if (__builtin_mul_overflow(count, size, &total)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return LayerAllocate(total, kMinAlignment, TBlockKind::Data, __builtin_frame_address(0), true);
+}
+
+VIGRUN_ENTRY void* realloc(void* p, std::size_t size) { return LayerReallocate(p, size, __builtin_frame_address(0)); }
+
+VIGRUN_ENTRY void* reallocarray(void* p, std::size_t count, std::size_t size) {
+  std::size_t total;
+  if (__builtin_mul_overflow(count, size, &total)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return LayerReallocate(p, total, __builtin_frame_address(0));
+}
+
+VIGRUN_ENTRY void* memalign(std::size_t alignment, std::size_t size) {
+  return AlignedEntry(alignment, size, __builtin_frame_address(0));
+}
+
+VIGRUN_ENTRY void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  return AlignedEntry(alignment, size, __builtin_frame_address(0));
+}
+
+VIGRUN_ENTRY int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* p = LayerAllocate(size, alignment, TBlockKind::Data, __builtin_frame_address(0), false);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+
+VIGRUN_ENTRY void* valloc(std::size_t size) {
+  return LayerAllocate(size, static_cast<std::size_t>(::getpagesize()), TBlockKind::Data, __builtin_frame_address(0), false);
+}
+
+VIGRUN_ENTRY void* pvalloc(std::size_t size) {
+  const std::size_t page = static_cast<std::size_t>(::getpagesize());
+  if (size > SIZE_MAX - page) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  const std::size_t rounded = size == 0 ? page : (size + page - 1) / page * page;
+  return LayerAllocate(rounded, page, TBlockKind::Data, __builtin_frame_address(0), false);
+}
+
+VIGRUN_ENTRY std::size_t malloc_usable_size(void* p) {
+  if (!p) return 0;
+  const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(p);
+  const TOwner owner = everInstalled.load(std::memory_order_relaxed) ? Classify(user) : TOwner::Foreign;
+  if (owner == TOwner::Foreign) return RealUsableSize(p);
+  return owner == TOwner::Live ? HeaderOf(user)->Size : 0;
+}

@@ -1,0 +1,52 @@
+// The leak-catching memory layer: every allocation of the process passes through it and on to
+// glibc's allocator, enlarged by a header that records where it was made and a footer that shows
+// an overrun. The live blocks form one list, read at the end of the run for the leak report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The leak options: bits of the flags byte in the library data block's plain header.
+constexpr std::uint8_t kLeakCatch = 0x01;
+constexpr std::uint8_t kLeakFoldSons = 0x02;
+constexpr std::uint8_t kLeakDropKnown = 0x04;
+constexpr std::uint8_t kLeakCheckOverruns = 0x10;
+
+constexpr int kLeakStackEntries = 35;
+constexpr std::uint32_t kLeakMark = 0x100FAB10;
+
+enum class TBlockKind : std::uint8_t { Data = 0, Object = 1 };
+
+// What the leak report is made from: a copy of a live block's header.
+struct TLeakBlock {
+  std::uintptr_t User = 0;
+  std::uint64_t Size = 0;
+  TBlockKind Kind = TBlockKind::Data;
+  std::uint64_t RawStack[kLeakStackEntries] = {};
+  std::uint64_t FrameChain[kLeakStackEntries] = {};
+};
+
+enum class TBadFree { Overrun, MultiFree, DamagedHeader };
+
+// Called at the free of a damaged or already freed block, in the freeing thread and outside the
+// list's lock; what the thread allocates meanwhile bypasses the layer. `returnAddress` is where the
+// free returns to in its caller, `stackPosition` the caller's stack just above it.
+using TBadFreeHook = void (*)(TBadFree what, std::uintptr_t returnAddress, std::uintptr_t stackPosition);
+void SetBadFreeHook(TBadFreeHook hook);
+
+// Installs the layer with the leak options (once, before the program's own code runs).
+void InstallMemoryLayer(std::uint8_t flags);
+bool MemoryLayerInstalled();
+std::uint8_t MemoryLayerFlags();
+
+// Takes the layer out of the way of new allocations (the previous manager serves them from now on)
+// and returns a copy of every block still live, in allocation order. Blocks of the layer freed
+// later are still recognised and handed back.
+std::vector<TLeakBlock> TakeLiveBlocks();
+
+// The number of live blocks (for tests and benchmarks).
+std::size_t LiveBlockCount();
+
+// The current thread's stack top, as the layer knows it (0 when unknown).
+std::uintptr_t LayerThreadStackTop();

@@ -59,7 +59,8 @@ class TCallSites {
   std::unordered_map<std::uintptr_t, std::uintptr_t> sites_;
 };
 
-std::vector<std::uintptr_t> CallSitesOf(const std::uint64_t (&words)[kLeakStackEntries], TCallSites& sites) {
+template <std::size_t Count>
+std::vector<std::uintptr_t> CallSitesOf(const std::uint64_t (&words)[Count], TCallSites& sites) {
   std::vector<std::uintptr_t> result;
   for (std::uint64_t slot : words)
     if (const std::uintptr_t site = slot ? sites.Of(slot) : 0) result.push_back(site);

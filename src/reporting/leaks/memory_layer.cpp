@@ -36,8 +36,12 @@ struct alignas(16) TLeakBlockHeader {
   std::uint64_t Size;
   std::uint8_t State;  // 0 allocated, 1 released
   TBlockKind Kind;
-  std::uint8_t Unused[6];
-  std::uint64_t RawStack[kLeakStackEntries];
+  std::uint8_t List;        // which of the live lists holds it
+  std::uint8_t RawCount;    // slots of the raw stack taken
+  std::uint8_t ChainCount;  // return addresses of the frame chain taken
+  std::uint8_t Unused[3];
+  std::uint64_t Sequence;  // the block's place in its list's order of allocation
+  std::uint64_t RawStack[kLeakRawSlots];
   std::uint64_t FrameChain[kLeakStackEntries];
   std::uint64_t Reserved;
   std::uint64_t Check;  // the user address scrambled with the live or the released key
@@ -65,10 +69,19 @@ std::atomic<bool> everInstalled{false};
 std::uint8_t options = 0;
 std::atomic<TBadFreeHook> badFreeHook{nullptr};
 
-std::atomic<bool> lockWord{false};
-TLeakBlockHeader* first = nullptr;
-TLeakBlockHeader* last = nullptr;
-std::size_t liveCount = 0;
+// The live blocks are kept in several lists, each under its own spin lock, so that threads
+// allocating at once do not queue on one lock: a thread allocates into its own list, and a block is
+// taken off the list that holds it, whichever thread frees it.
+constexpr int kLists = 16;
+struct alignas(64) TLiveList {
+  std::atomic<bool> LockWord{false};
+  TLeakBlockHeader* First = nullptr;
+  TLeakBlockHeader* Last = nullptr;
+  std::size_t Count = 0;
+  std::uint64_t Appended = 0;
+};
+TLiveList lists[kLists];
+std::atomic<unsigned> nextList{0};
 
 struct TThreadStack {
   std::uintptr_t Low = 0, Top = 0;
@@ -85,14 +98,19 @@ thread_local volatile int bypass __attribute__((tls_model("initial-exec"))) = 0;
 // Set while this thread takes or holds the list's lock: a signal handler that allocates or frees on
 // this thread must not wait for a lock its own thread holds.
 thread_local volatile bool inLock __attribute__((tls_model("initial-exec"))) = false;
+// This thread's list, plus one (0 until its first allocation).
+thread_local std::uint8_t ownList __attribute__((tls_model("initial-exec"))) = 0;
 
-void Lock() {
-  inLock = true;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+std::uint8_t OwnList() {
+  if (ownList == 0) ownList = static_cast<std::uint8_t>(nextList.fetch_add(1, std::memory_order_relaxed) % kLists + 1);
+  return static_cast<std::uint8_t>(ownList - 1);
+}
+
+// A holder that lost its processor is waited for without burning this one.
+[[gnu::noinline]] void WaitForLock(TLiveList& list) {
   int spins = 0;
-  while (lockWord.exchange(true, std::memory_order_acquire)) {
-    while (lockWord.load(std::memory_order_relaxed)) {
-      // A holder that lost its processor is waited for without burning this one.
+  while (list.LockWord.exchange(true, std::memory_order_acquire)) {
+    while (list.LockWord.load(std::memory_order_relaxed)) {
       if (++spins < 64) {
         __builtin_ia32_pause();
       } else {
@@ -103,32 +121,49 @@ void Lock() {
   }
 }
 
-void Unlock() {
-  lockWord.store(false, std::memory_order_release);
+[[gnu::always_inline]] inline void Lock(TLiveList& list) {
+  inLock = true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!list.LockWord.exchange(true, std::memory_order_acquire)) [[likely]]
+    return;
+  WaitForLock(list);
+}
+
+[[gnu::always_inline]] inline void Unlock(TLiveList& list) {
+  list.LockWord.store(false, std::memory_order_release);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   inLock = false;
 }
 
-void Append(TLeakBlockHeader* h) {
+[[gnu::always_inline]] inline void Append(TLiveList& list, TLeakBlockHeader* h) {
   h->Next = nullptr;
-  h->Previous = last;
-  if (last)
-    last->Next = h;
+  h->Previous = list.Last;
+  if (list.Last)
+    list.Last->Next = h;
   else
-    first = h;
-  last = h;
-  ++liveCount;
+    list.First = h;
+  list.Last = h;
+  ++list.Count;
+  h->Sequence = ++list.Appended;
+}
+
+[[gnu::always_inline]] inline void Link(TLeakBlockHeader* h) {
+  TLiveList& list = lists[h->List];
+  Lock(list);
+  Append(list, h);
+  Unlock(list);
 }
 
 // False when the block's links do not agree with its neighbours' (its header's start was
-// overwritten); the block is then found by walking the list.
-bool Unlink(TLeakBlockHeader* h) {
-  const bool consistent = (h->Previous ? h->Previous->Next == h : first == h) && (h->Next ? h->Next->Previous == h : last == h);
+// overwritten); the block is then found by walking its list.
+bool Unlink(TLiveList& list, TLeakBlockHeader* h) {
+  const bool consistent =
+      (h->Previous ? h->Previous->Next == h : list.First == h) && (h->Next ? h->Next->Previous == h : list.Last == h);
   if (!consistent) {
     TLeakBlockHeader* before = nullptr;
     TLeakBlockHeader* after = nullptr;
-    bool found = first == h;
-    for (TLeakBlockHeader* b = first; b; b = b->Next) {
+    bool found = list.First == h;
+    for (TLeakBlockHeader* b = list.First; b; b = b->Next) {
       if (b->Next == h) {
         before = b;
         found = true;
@@ -137,8 +172,8 @@ bool Unlink(TLeakBlockHeader* h) {
       if (b == h) break;
     }
     if (!found) return false;
-    if (!after && last != h)
-      for (TLeakBlockHeader* b = last; b; b = b->Previous)
+    if (!after && list.Last != h)
+      for (TLeakBlockHeader* b = list.Last; b; b = b->Previous)
         if (b->Previous == h) {
           after = b;
           break;
@@ -149,12 +184,12 @@ bool Unlink(TLeakBlockHeader* h) {
   if (h->Previous)
     h->Previous->Next = h->Next;
   else
-    first = h->Next;
+    list.First = h->Next;
   if (h->Next)
     h->Next->Previous = h->Previous;
   else
-    last = h->Previous;
-  --liveCount;
+    list.Last = h->Previous;
+  --list.Count;
   return consistent;
 }
 
@@ -174,13 +209,13 @@ const TThreadStack& CurrentThreadStack() {
 // The stack above the allocation request and the return addresses of the saved frame-pointer
 // chain. Only memory between the request's frame and the thread's stack top is read: a frame
 // pointer that leaves it, or does not climb, ends the chain.
-void CaptureStacks(TLeakBlockHeader* h, const void* frame) {
+[[gnu::always_inline]] inline void CaptureStacks(TLeakBlockHeader* h, const void* frame) {
   const TThreadStack& t = CurrentThreadStack();
   std::uintptr_t fp = reinterpret_cast<std::uintptr_t>(frame);
   std::size_t raw = 0, chain = 0;
   if (t.Top > 16 && fp >= t.Low && fp <= t.Top - 16) {
     const std::uintptr_t from = fp + 8;
-    raw = std::min<std::size_t>(kLeakStackEntries, (t.Top - from) / 8);
+    raw = std::min<std::size_t>(kLeakRawSlots, (t.Top - from) / 8);
     std::memcpy(h->RawStack, reinterpret_cast<const void*>(from), raw * 8);
     while (chain < kLeakStackEntries) {
       const auto* f = reinterpret_cast<const std::uintptr_t*>(fp);
@@ -190,8 +225,8 @@ void CaptureStacks(TLeakBlockHeader* h, const void* frame) {
       fp = next;
     }
   }
-  std::memset(h->RawStack + raw, 0, (kLeakStackEntries - raw) * 8);
-  std::memset(h->FrameChain + chain, 0, (kLeakStackEntries - chain) * 8);
+  h->RawCount = static_cast<std::uint8_t>(raw);
+  h->ChainCount = static_cast<std::uint8_t>(chain);
 }
 
 TLeakBlockHeader* HeaderOf(std::uintptr_t user) { return reinterpret_cast<TLeakBlockHeader*>(user - kHeaderSize); }
@@ -207,12 +242,13 @@ bool FooterIntact(std::uintptr_t user, std::uint64_t size) {
   return mark == kLeakMark;
 }
 
-void Fill(TLeakBlockHeader* h, void* base, std::size_t size, TBlockKind kind, const void* frame) {
+[[gnu::always_inline]] inline void Fill(TLeakBlockHeader* h, void* base, std::size_t size, TBlockKind kind, const void* frame) {
   const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
   h->Base = base;
   h->Size = size;
   h->State = 0;
   h->Kind = kind;
+  h->List = OwnList();
   CaptureStacks(h, frame);
   h->Check = user ^ kLiveKey;
   h->Guard = kGuard;
@@ -231,7 +267,7 @@ bool PageMapped(std::uintptr_t address) {
 // which never holds the mark. The check word alone decides nothing, since glibc lends the 8 bytes
 // before a chunk's size to the chunk before it, which may hold anything, a stale check word too;
 // with the guard beside it (a place glibc keeps a size), it tells a block whose mark was overwritten.
-TOwner Classify(std::uintptr_t user) {
+[[gnu::always_inline]] inline TOwner Classify(std::uintptr_t user) {
   if (user & (kMinAlignment - 1)) return TOwner::Foreign;
   // The 16 bytes before a page-aligned pointer lie on the page before, which may not exist.
   if ((user & 4095) < 16 && !PageMapped(user - 16)) return TOwner::Foreign;
@@ -267,16 +303,17 @@ bool Tracking() { return installed.load(std::memory_order_relaxed) && bypass == 
 
 // Marks the block released and takes it off the list; false when it was released already (by a
 // free racing this one).
-bool TakeOff(TLeakBlockHeader* h, std::uintptr_t user) {
-  Lock();
+[[gnu::always_inline]] inline bool TakeOff(TLeakBlockHeader* h, std::uintptr_t user) {
+  TLiveList& list = lists[h->List % kLists];
+  Lock(list);
   if (h->Check != (user ^ kLiveKey)) {
-    Unlock();
+    Unlock(list);
     return false;
   }
-  Unlink(h);
+  Unlink(list, h);
   h->State = 1;
   h->Check = user ^ kReleasedKey;
-  Unlock();
+  Unlock(list);
   return true;
 }
 
@@ -313,9 +350,7 @@ void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, co
   if (zero && alignment > kMinAlignment) std::memset(reinterpret_cast<void*>(user), 0, size);
   TLeakBlockHeader* h = HeaderOf(user);
   Fill(h, base, size, kind, frame);
-  Lock();
-  Append(h);
-  Unlock();
+  Link(h);
   return reinterpret_cast<void*>(user);
 }
 
@@ -401,18 +436,14 @@ void* LayerReallocate(void* p, std::size_t size, const void* frame) {
   const TBlockKind kind = h->Kind;
   void* base = __libc_realloc(h, kHeaderSize + size + kFooterSize);
   if (!base) {
-    Lock();
     h->State = 0;
     h->Check = user ^ kLiveKey;
-    Append(h);
-    Unlock();
+    Link(h);
     return nullptr;
   }
   auto* moved = static_cast<TLeakBlockHeader*>(base);
   Fill(moved, base, size, kind, frame);
-  Lock();
-  Append(moved);
-  Unlock();
+  Link(moved);
   return static_cast<char*>(base) + kHeaderSize;
 }
 
@@ -420,10 +451,14 @@ void* AlignedEntry(std::size_t alignment, std::size_t size, const void* frame) {
   return LayerAllocate(size, AlignmentFor(alignment), TBlockKind::Data, frame, false);
 }
 
-void PrepareFork() { Lock(); }
-void ParentAfterFork() { Unlock(); }
+void PrepareFork() {
+  for (TLiveList& list : lists) Lock(list);
+}
+void ParentAfterFork() {
+  for (TLiveList& list : lists) Unlock(list);
+}
 void ChildAfterFork() {
-  lockWord.store(false);
+  for (TLiveList& list : lists) list.LockWord.store(false);
   inLock = false;
 }
 
@@ -447,25 +482,35 @@ std::uint8_t MemoryLayerFlags() { return options; }
 std::vector<TLeakBlock> TakeLiveBlocks() {
   installed.store(false);
   std::vector<TLeakBlock> blocks;
-  Lock();
-  blocks.reserve(liveCount);
-  for (TLeakBlockHeader* h = first; h; h = h->Next) {
-    if (h->State != 0) continue;
-    TLeakBlock& b = blocks.emplace_back();
-    b.User = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
-    b.Size = h->Size;
-    b.Kind = h->Kind;
-    std::memcpy(b.RawStack, h->RawStack, sizeof b.RawStack);
-    std::memcpy(b.FrameChain, h->FrameChain, sizeof b.FrameChain);
-  }
-  Unlock();
+  // Every list is held while it is copied: the vector's memory now comes from the previous manager.
+  for (TLiveList& list : lists) Lock(list);
+  std::size_t count = 0;
+  for (const TLiveList& list : lists) count += list.Count;
+  blocks.reserve(count);
+  for (const TLiveList& list : lists)
+    for (const TLeakBlockHeader* h = list.First; h; h = h->Next) {
+      if (h->State != 0) continue;
+      TLeakBlock& b = blocks.emplace_back();
+      b.User = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
+      b.Size = h->Size;
+      b.Kind = h->Kind;
+      b.Sequence = h->Sequence;
+      std::memcpy(b.RawStack, h->RawStack, std::min<std::size_t>(h->RawCount, kLeakRawSlots) * 8);
+      std::memcpy(b.FrameChain, h->FrameChain, std::min<std::size_t>(h->ChainCount, kLeakStackEntries) * 8);
+    }
+  for (TLiveList& list : lists) Unlock(list);
+  // Each list is in its own order of allocation; the lists' blocks are interleaved by it.
+  std::stable_sort(blocks.begin(), blocks.end(), [](const TLeakBlock& a, const TLeakBlock& b) { return a.Sequence < b.Sequence; });
   return blocks;
 }
 
 std::size_t LiveBlockCount() {
-  Lock();
-  const std::size_t count = liveCount;
-  Unlock();
+  std::size_t count = 0;
+  for (TLiveList& list : lists) {
+    Lock(list);
+    count += list.Count;
+    Unlock(list);
+  }
   return count;
 }
 

@@ -14,6 +14,8 @@ constexpr std::uint8_t kLeakDropKnown = 0x04;
 constexpr std::uint8_t kLeakCheckOverruns = 0x10;
 
 constexpr int kLeakStackEntries = 35;
+// The raw stack is the 140 bytes above the allocation request, in whole 64-bit slots.
+constexpr int kLeakRawSlots = 18;
 constexpr std::uint32_t kLeakMark = 0x100FAB10;
 
 enum class TBlockKind : std::uint8_t { Data = 0, Object = 1 };
@@ -23,7 +25,8 @@ struct TLeakBlock {
   std::uintptr_t User = 0;
   std::uint64_t Size = 0;
   TBlockKind Kind = TBlockKind::Data;
-  std::uint64_t RawStack[kLeakStackEntries] = {};
+  std::uint64_t Sequence = 0;  // order of allocation within the allocating thread's list
+  std::uint64_t RawStack[kLeakRawSlots] = {};
   std::uint64_t FrameChain[kLeakStackEntries] = {};
 };
 
@@ -41,7 +44,7 @@ bool MemoryLayerInstalled();
 std::uint8_t MemoryLayerFlags();
 
 // Takes the layer out of the way of new allocations (the previous manager serves them from now on)
-// and returns a copy of every block still live, in allocation order. Blocks of the layer freed
+// and returns a copy of every block still live, in allocation order (unused stack slots are 0). Blocks of the layer freed
 // later are still recognised and handed back.
 std::vector<TLeakBlock> TakeLiveBlocks();
 

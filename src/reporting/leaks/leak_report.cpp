@@ -163,17 +163,7 @@ bool AddLeak(TVigrunStackList& list, const TLeakGroup& g, const QString& type, c
     if (r.Kind < TVigrunEntryKind::ProcedureOnly) continue;
     if (entries.empty() && (r.Kind != TVigrunEntryKind::Full || IsLibraryCode(r))) return false;
     if (IsLibraryCode(r)) continue;
-    TVigrunStackEntry e;
-    e.Kind = r.Kind;
-    e.Module = ModuleOf(modules, address);
-    e.Thread = thread;
-    e.Address = address;
-    e.Unit = r.Unit.left(255);
-    e.Class = r.Class.left(255);
-    e.Procedure = r.Procedure.left(255);
-    e.Line = r.Line;
-    e.Offset = r.Offset;
-    entries.push_back(std::move(e));
+    entries.push_back(EntryOf(r, r.Kind, ModuleOf(modules, address), address, thread));
   }
   if (entries.empty()) return false;
   if (dropRunTime && RunTimeModule(entries.front().Module)) return false;

@@ -226,6 +226,21 @@ TResolvedAddress TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
   return r;
 }
 
+TVigrunStackEntry EntryOf(const TResolvedAddress& resolved, TVigrunEntryKind kind, const TVigrunModuleInfo* module,
+                          std::uintptr_t address, std::uint32_t thread) {
+  TVigrunStackEntry e;
+  e.Kind = kind;
+  e.Module = module;
+  e.Thread = thread;
+  e.Address = address;
+  e.Unit = resolved.Unit.left(255);
+  e.Class = resolved.Class.left(255);
+  e.Procedure = resolved.Procedure.left(255);
+  e.Line = resolved.Line;
+  e.Offset = resolved.Offset;
+  return e;
+}
+
 bool IsLibraryCode(const TResolvedAddress& resolved) {
   const QString library = QStringLiteral(VIGRUNLOG_SOURCE_DIR);
   return !library.isEmpty() && (resolved.SourcePath.startsWith(library) || resolved.CompileUnit.startsWith(library));

@@ -43,6 +43,10 @@ class TAddressResolver {
   std::unique_ptr<Session> session_;
 };
 
+// The call-stack entry of a resolved address (names cut to 255 characters).
+TVigrunStackEntry EntryOf(const TResolvedAddress& resolved, TVigrunEntryKind kind, const TVigrunModuleInfo* module,
+                          std::uintptr_t address, std::uint32_t thread);
+
 // True for this library's own code, inlined code included.
 bool IsLibraryCode(const TResolvedAddress& resolved);
 

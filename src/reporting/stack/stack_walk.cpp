@@ -29,18 +29,9 @@ class EntryAdder {
     TVigrunEntryKind kind = resolved.Kind;
     if (kind == TVigrunEntryKind::Hidden && module) kind = TVigrunEntryKind::ModuleOnly;
     if (!(r_.KindMask & (1u << static_cast<unsigned>(kind)))) return;
-    TVigrunStackEntry e;
-    e.Kind = kind;
-    e.Module = module;
-    e.Thread = r_.Thread;
+    TVigrunStackEntry e = EntryOf(resolved, kind, module, address, r_.Thread);
     e.ThreadRole = r_.Role;
     e.ExceptionEntry = exceptionEntry;
-    e.Address = address;
-    e.Unit = resolved.Unit.left(255);
-    e.Class = resolved.Class.left(255);
-    e.Procedure = resolved.Procedure.left(255);
-    e.Line = resolved.Line;
-    e.Offset = resolved.Offset;
     list_.Entries.push_back(std::move(e));
     ++added_;
   }

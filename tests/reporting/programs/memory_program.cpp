@@ -33,6 +33,8 @@ AllocateUnderGarbageFramePointer:
   ret
 )");
 extern "C" void* AllocateUnderGarbageFramePointer();
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_memalign(std::size_t alignment, std::size_t size);
 
 namespace {
 
@@ -120,6 +122,10 @@ void UseAndFreeEverything() {
   delete e;
   delete[] f;
   std::free(g);
+  // Blocks the layer never gave out (glibc's own, one of them at a page's start, where the page
+  // before may hold nothing) are passed on unchanged.
+  std::free(__libc_malloc(64));
+  std::free(__libc_memalign(4096, 100));
 }
 
 // Four threads allocate, fill, check and free blocks of many sizes for a few seconds.

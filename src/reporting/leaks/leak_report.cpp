@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <unordered_map>
+#include <vector>
 
 #include "object_class.h"
 #include "program_end.h"
@@ -18,6 +19,7 @@
 #include "../stack/call_patterns.h"
 #include "../stack/memory_reader.h"
 #include "../stack/modules.h"
+#include "vigrunlog/TVigrunStackList.h"
 #include "vigrunlog/VigrunExceptions.h"
 
 namespace {
@@ -184,8 +186,8 @@ void SectionFailed() {
   std::fprintf(stderr, "Error: %s\n", text.constData());
 }
 
-}  // namespace
-
+// The reduction of the live blocks to the report's leak entries; `totalSize` and `totalCount` sum
+// what is reported.
 TVigrunStackList LeakEntries(const std::vector<TLeakBlock>& blocks, std::uint8_t flags, TVigrunModulesList& modules,
                              std::int64_t* totalSize, int* totalCount) {
   *totalSize = 0;
@@ -217,13 +219,14 @@ TVigrunStackList LeakEntries(const std::vector<TLeakBlock>& blocks, std::uint8_t
   return list;
 }
 
+}  // namespace
+
 void ReportLeaksAtExit() {
   // A program ended from inside its run still had its objects in use: nothing is reported, and the
   // layer stays in place for what remains of the end.
   if (!MemoryLayerInstalled() || EndedByExitCall()) return;
   TVigrunProcessState& s = State();
   try {
-    Section("Initialize the Memory Pages Cache");
     Section("Lock AllocatedList_Lock");
     const std::vector<TLeakBlock> blocks = TakeLiveBlocks();
     if (blocks.empty() || !s.Enabled) return;

@@ -281,7 +281,9 @@ bool Pipeline(TExceptNotifyParams& p) {
       report = InsertSection(report, o.Texts[123], {chosen.ReproduceText}, true, inserted++, o);
     s.BugReport = report;
     if (o.DeleteLogOnVersionChange && o.WriteLogFile) {
-      TLogFile log(LogFilePath(o));
+      const QString path = LogFilePath(o);
+      const TLogLock lock(path);
+      TLogFile log(path);
       if (log.Count() > 0 && TLogFile::Item(log.Reports().last(), QStringLiteral("1.3")) != data.Items[kItemAppVersion])
         TLogFile::Delete(log.FileName());
     }
@@ -346,7 +348,14 @@ bool IsDuplicate(const QString& bugId, const TVigrunModuleOptions& o) {
 bool WriteReportToLog(const QString& report, const QString& bugId, const TVigrunModuleOptions& o, QString* error) {
   QString ignored;
   if (!error) error = &ignored;
-  TLogFile log(LogFilePath(o));
+  const QString path = LogFilePath(o);
+  // Other processes of this user may be writing their reports into the same log right now.
+  const TLogLock lock(path);
+  if (!lock.Held()) {
+    *error = lock.Error();
+    return false;
+  }
+  TLogFile log(path);
   if (!log.Readable()) {
     *error = QStringLiteral("Cannot read \"%1\".").arg(log.FileName());
     return false;

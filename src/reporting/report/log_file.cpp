@@ -2,11 +2,14 @@
 #include "log_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "text_1252.h"
 
@@ -32,16 +35,57 @@ qsizetype ItemLine(const QString& report, const QString& item, qsizetype* valueS
 
 QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// Opens without ever blocking (a FIFO or a device at the log's place would hold the caller for
+// ever) and keeps the descriptor only when it is a regular file; -1 otherwise, with errno set.
+int OpenRegular(const QByteArray& path, int flags, mode_t mode = 0) {
+  const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+QByteArray ReadAll(int fd) {
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, n);
+  }
+  return bytes;
+}
+
+// The folder's own entry is written too, so that the renamed log survives a power cut.
+void SyncFolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Another process may hold the lock while it writes its own report; one that keeps it longer
+// than this is stuck, and waiting for it would stop this report too.
+constexpr int kLockWaitMilliseconds = 10000;
+
 }  // namespace
 
 TLogFile::TLogFile(QString fileName) : fileName_(std::move(fileName)) {
-  QFile file(fileName_);
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) {
-    readable_ = false;
+  const int fd = OpenRegular(QFile::encodeName(fileName_), O_RDONLY);
+  if (fd < 0) {
+    readable_ = errno == ENOENT;
     return;
   }
-  QString text = FromCp1252(file.readAll());
+  QString text = FromCp1252(ReadAll(fd));
+  ::close(fd);
   if (!text.endsWith(QLatin1String(kLogSeparator))) text += QLatin1String(kLogSeparator);
   for (const QString& part : text.split(QLatin1String(kLogSeparator), Qt::SkipEmptyParts))
     if (part.contains(QStringLiteral("-\r\n|"))) reports_.append(part);
@@ -74,8 +118,14 @@ QString TLogFile::Text() const {
 bool TLogFile::Save(QString* error) const {
   const QByteArray bytes = ToCp1252(Text());
   const QByteArray target = QFile::encodeName(fileName_);
-  const QByteArray temporary = target + ".new";
-  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  struct stat present {};
+  if (::lstat(target.constData(), &present) == 0 && !S_ISREG(present.st_mode)) {
+    *error = QStringLiteral("Cannot write \"%1\": it is not a regular file").arg(fileName_);
+    return false;
+  }
+  QByteArray temporary = target + ".XXXXXX";
+  // Created exclusively with mode 0600 under a name no other writer uses.
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     *error = QStringLiteral("Cannot create \"%1\": %2").arg(QFile::decodeName(temporary), SystemError());
     return false;
@@ -95,7 +145,32 @@ bool TLogFile::Save(QString* error) const {
     ::unlink(temporary.constData());
     return false;
   }
+  SyncFolderOf(target);
   return true;
+}
+
+TLogLock::TLogLock(const QString& logFile) {
+  const QByteArray path = QFile::encodeName(logFile) + ".lock";
+  const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    error_ = QStringLiteral("Cannot lock \"%1\": %2").arg(QFile::decodeName(path), SystemError());
+    return;
+  }
+  const timespec pause{0, 5 * 1000 * 1000};
+  for (int waited = 0; waited < kLockWaitMilliseconds; waited += 5) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    ::nanosleep(&pause, nullptr);
+  }
+  error_ = QStringLiteral("Cannot lock \"%1\": %2").arg(QFile::decodeName(path), SystemError());
+  ::close(fd);
+}
+
+TLogLock::~TLogLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
 bool TLogFile::Delete(const QString& fileName) {

@@ -23,9 +23,10 @@ class TLogFile {
   // The whole file as it is written.
   QString Text() const;
 
-  // Writes a new file beside the old one and puts it in its place, so that a failure half-way
-  // (a full disk, a crash) leaves the stored reports as they were; the file is its owner's only.
-  // On failure returns false with the reason in `error`.
+  // Writes a new file beside the old one under a name of its own and puts it in its place, so that
+  // a failure half-way (a full disk, a crash) leaves the stored reports as they were and writers
+  // never meet in one temporary file; the file is its owner's only. Anything but a regular file
+  // at the log's place is refused. On failure returns false with the reason in `error`.
   bool Save(QString* error) const;
 
   // Deletes the file; true when it is gone.
@@ -41,6 +42,24 @@ class TLogFile {
   QString fileName_;
   QStringList reports_;
   bool readable_ = true;
+};
+
+// Serialises the reading, changing and saving of one log between threads and processes: an
+// exclusive lock on a file beside the log ("<log>.lock"), held while the object lives.
+class TLogLock {
+ public:
+  explicit TLogLock(const QString& logFile);
+  ~TLogLock();
+  TLogLock(const TLogLock&) = delete;
+  TLogLock& operator=(const TLogLock&) = delete;
+  // False when the lock could not be had (no place for its file, or held elsewhere for too long),
+  // with the reason in Error().
+  bool Held() const { return fd_ >= 0; }
+  const QString& Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  QString error_;
 };
 
 constexpr char kLogSeparator[] = "\r\n\r\n\r\n";

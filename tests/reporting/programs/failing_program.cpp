@@ -315,6 +315,15 @@ int main(int argc, char** argv) {
       *nowhere = 0x77;
     });
   }
+  if (mode == "segv-on-line") {
+    // Faults when the test writes a line, so that several copies fault at the same moment.
+    Say("ready\n");
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) return 2;
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 0x4C;
+    return 0;
+  }
   if (mode == "segv") {
     volatile int* volatile nowhere = nullptr;  // not known to be null: the write stays a write
     std::fprintf(stderr, "null-write-line %d\n", __LINE__ + 1);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "thread_tracking.h"
 #include "../pipeline/process_state.h"
 #include "vigrunlog/VigrunLog.h"
 
@@ -27,8 +28,10 @@ std::terminate_handler previousHandler = nullptr;
   ExceptionManager(&failure, nullptr, 0, nullptr);
   std::fflush(nullptr);
   if (CurrentThreadId() == State().MainThread) ::_exit(1);
-  // A worker ends here: it can neither go on nor unwind through the frames that refused the exception.
-  for (;;) ::pause();
+  // A worker can neither go on nor return through the frames that refused the exception, and an
+  // unwinding end (pthread_exit) would meet the same refusal: it ends at once with exit code 1,
+  // and the threads that wait for it (a join at the program's end) go on.
+  EndCurrentThreadWithoutUnwinding(1);
 }
 
 }  // namespace

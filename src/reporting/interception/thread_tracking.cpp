@@ -7,6 +7,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
@@ -92,8 +94,30 @@ void TrackCurrentThread(bool main) {
   InstallAlternateSignalStack();
 }
 
+namespace {
+
+void* StartLibraryWrapper(void* parameter) {
+  const ThreadStart start = *static_cast<ThreadStart*>(parameter);
+  delete static_cast<ThreadStart*>(parameter);
+  InstallAlternateSignalStack();
+  void* result = start.Routine(start.Parameter);
+  RemoveAlternateSignalStack();
+  return result;
+}
+
+}  // namespace
+
 int StartLibraryThread(pthread_t* thread, void* (*routine)(void*), void* parameter) {
-  return RealCreate()(thread, nullptr, routine, parameter);
+  auto* start = new ThreadStart{routine, parameter};
+  const int result = RealCreate()(thread, nullptr, StartLibraryWrapper, start);
+  if (result != 0) delete start;
+  return result;
+}
+
+void EndCurrentThreadWithoutUnwinding(int code) {
+  State().Threads.Remove(CurrentThreadId());
+  RemoveAlternateSignalStack();
+  for (;;) ::syscall(SYS_exit, code);
 }
 
 extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),

@@ -178,6 +178,29 @@ TEST(Interception, AStackOverflowIsReportedFromTheAlternateStack) {
   EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EAccessViolation"));
 }
 
+TEST(Interception, AStackOverflowInAWorkerThreadIsReportedFromThatThreadsAlternateStack) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("overflow-in-worker")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 128 + 11) << run.Errors.toStdString();
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EAccessViolation"));
+  EXPECT_TRUE(reports[0].contains(QStringLiteral("Recursion"))) << reports[0].toStdString();
+}
+
+TEST(Interception, StdTerminateInAWorkerReportsEndsThatThreadAndTheProgramStillEnds) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("terminate-in-worker")}, 30000);
+  ASSERT_TRUE(run.Finished) << "the program could not end";
+  EXPECT_FALSE(run.Crashed);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(kContinued));
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.6")), QStringLiteral("refused by a noexcept function."));
+}
+
 TEST(Interception, AMinimisedWindowComesBackBeforeTheBoxCoversIt) {
   FailingProgram program(QStringLiteral("vigrun_basic"));
   const ProgramRun run = program.Run({QStringLiteral("minimised")});

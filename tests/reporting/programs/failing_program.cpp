@@ -83,6 +83,8 @@ __attribute__((noinline)) int Recursion(int depth, volatile bool* deeper) {
   return frame[0];
 }
 
+__attribute__((noinline)) void NotThrowing(const char* what) noexcept { ThrowingFunction(what); }
+
 void Say(const char* format, const void* a = nullptr, unsigned long b = 0) {
   std::fprintf(stderr, format, a, b);
   std::fflush(stderr);
@@ -294,6 +296,17 @@ int main(int argc, char** argv) {
     // Endless recursion: the fault happens with no stack left, and is handled on the alternate one.
     static volatile bool deeper = true;
     return Recursion(0, &deeper);
+  }
+  if (mode == "overflow-in-worker") {
+    static volatile bool deeper = true;
+    std::thread([] { std::fprintf(stderr, "depth %d\n", Recursion(0, &deeper)); }).join();
+    return 0;
+  }
+  if (mode == "terminate-in-worker") {
+    // The exception leaves a function that promised not to throw: std::terminate in the worker.
+    std::thread([] { NotThrowing("refused by a noexcept function"); }).join();
+    Say("continued\n");
+    return 0;
   }
   if (mode == "minimised") {
     // The window was minimised when its event handler failed: the box brings it back first.

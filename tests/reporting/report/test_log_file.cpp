@@ -2,10 +2,13 @@
 // the variables of its name and the names of the files that travel with a report.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <QTemporaryDir>
 
 #include "report/attachment_names.h"
@@ -97,30 +100,50 @@ TEST_F(LogFile, SavingReplacesTheFileWholeAndOnlyItsOwnerCanReadIt) {
   ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_TRUE(QFile(Path()).size() > 0);
-  EXPECT_FALSE(QFile::exists(Path() + QStringLiteral(".new")));
-  // A folder that cannot take the new file: the save fails, the stored reports stay as they were.
-  const QByteArray before = [&] { QFile f(Path()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-  ASSERT_TRUE(QDir().mkpath(Path() + QStringLiteral(".new")));
-  log.Add(Report(2), -1);
-  EXPECT_FALSE(log.Save(&error));
-  EXPECT_TRUE(error.contains(QStringLiteral("app.log.new"))) << error.toStdString();
-  QFile after(Path());
-  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-  EXPECT_EQ(after.readAll(), before);
+  // The new file had a name of its own and took the log's place: nothing else is left beside it.
+  EXPECT_EQ(QDir(QFileInfo(Path()).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({QStringLiteral("app.log")}));
 }
 
-TEST_F(LogFile, AFullDiskInTheMiddleOfASaveKeepsTheStoredReports) {
-  if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+// Writes past this size fail (EFBIG) while the object lives, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(LogFile, AFullDiskInTheMiddleOfASaveKeepsTheStoredReportsAndLeavesNoTemporaryFile) {
   TLogFile log(Path());
   log.Add(Report(1), -1);
   QString error;
   ASSERT_TRUE(log.Save(&error));
-  // The new file lands on a device that is always full.
-  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Path() + QStringLiteral(".new")));
+  const QByteArray before = [&] { QFile f(Path()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
   TLogFile more(Path());
-  more.Add(Report(2), -1);
-  EXPECT_FALSE(more.Save(&error));
-  EXPECT_EQ(TLogFile(Path()).Count(), 1);
+  for (int i = 2; i < 40; ++i) more.Add(Report(i), -1);
+  {
+    // The new file cannot grow past half of what it must hold.
+    const FileSizeLimit full(static_cast<rlim_t>(ToCp1252(more.Text()).size() / 2));
+    EXPECT_FALSE(more.Save(&error));
+  }
+  EXPECT_TRUE(error.contains(QStringLiteral("app.log"))) << error.toStdString();
+  QFile after(Path());
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), before);
+  EXPECT_EQ(QDir(QFileInfo(Path()).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({QStringLiteral("app.log")}));
 }
 
 TEST_F(LogFile, DeletingRemovesAReadOnlyLogToo) {

@@ -1,5 +1,5 @@
-// Every temporary file of a send lives in the user's temporary folder and is gone when the send
-// is over, sent or failed.
+// Every temporary file of a send lives in a folder of its own, owner-only, made at random under the
+// user's temporary folder, and is gone with it when the send is over, sent or failed.
 #include "report_sender.h"
 
 #include <QDir>
@@ -30,19 +30,6 @@ QString Decorated(const TVigrunModuleOptions& o, const QString& path, const QDat
   return QFileInfo(DecoratedFileName(path, QSysInfo::machineHostName(), time, o.AddComputerNameToFiles, o.AddDateTimeToFiles)).fileName();
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  return file.write(bytes) == bytes.size() && file.flush();
-}
-
-// Read-only files are made writable first, so that nothing stays behind.
-void RemoveFile(const QString& path) {
-  if (!QFile::exists(path)) return;
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-  QFile::remove(path);
-}
 
 // Action 4 before, action 5 after; the error event may ask for the whole step again.
 bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmail& email, const QString& report) {
@@ -175,16 +162,18 @@ QStringList PackAttachments(const TVigrunModuleOptions& o, const QStringList& fi
 }
 
 void KeepZip(const QString& zip, const QString& folder, const QString& decoratedName) {
-  QDir().mkpath(folder);
+  MakePrivateFolders(folder);
   const QString target = folder + QLatin1Char('/') + decoratedName;
   QFile::remove(target);
   if (!QFile::rename(zip, target) && QFile::copy(zip, target)) QFile::remove(zip);
+  // The whole report, the user's address and picture: the owner's only, wherever the log's folder is.
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QStringList kept = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
   while (kept.size() > 10) QFile::remove(folder + QLatin1Char('/') + kept.takeFirst());
 }
 
 bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
-  const QString temporary = TemporaryFolder();
+  const QString temporary = r.Folder.isEmpty() ? MakePrivateTemporaryFolder() : r.Folder;
   const QString reportFile = temporary + QLatin1Char('/') + QFileInfo(r.LogFile).fileName();
   const QString xmlFile = temporary + QLatin1Char('/') + XmlExportFileName(QFileInfo(r.LogFile).fileName());
   const QString zipFile = temporary + QLatin1Char('/') + QLatin1String(kZipFileName);
@@ -193,8 +182,8 @@ bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
   TLogFile log(r.LogFile);
   const QString logText = log.Text();
   const QString reportText = logText.endsWith(QLatin1String(kLogSeparator)) ? logText : r.Report + QLatin1String(kLogSeparator);
-  WriteFile(reportFile, ToCp1252(reportText));
-  if (o.AttachXML) WriteFile(xmlFile, LogToXml(log.Count() ? log.Reports() : QStringList{r.Report}, o));
+  WritePrivateFile(reportFile, ToCp1252(reportText));
+  if (o.AttachXML) WritePrivateFile(xmlFile, LogToXml(log.Count() ? log.Reports() : QStringList{r.Report}, o));
 
   bool sent = true;
   const auto pack = [&](bool withReport) {
@@ -228,6 +217,6 @@ bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
   if (o.ShowResultMessage && r.ShowResult) r.ShowResult(sent);
   if (!sent && o.KeepZipOnFailure && QFile::exists(zipFile))
     KeepZip(zipFile, QFileInfo(r.LogFile).absolutePath(), Decorated(o, zipFile, r.Time));
-  for (const QString& file : {zipFile, xmlFile, reportFile}) RemoveFile(file);
+  if (!temporary.isEmpty()) QDir(temporary).removeRecursively();
   return sent;
 }

@@ -16,6 +16,8 @@ struct TSendRequest {
   QString Report;
   QString LogFile;     // the log's path: its name names the temporary report, its folder keeps zips
   QString Screenshot;  // the picture written for this report, or empty
+  // The send's own temporary folder (already holding the picture), or empty for one made by the send.
+  QString Folder;
   QDateTime Time;      // the failure's time, for the decorated names
   TVigrunVariables Variables;
   // What an issue tracker files the report under.

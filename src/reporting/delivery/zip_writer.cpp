@@ -10,6 +10,8 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include "../report/variables.h"
+
 namespace {
 
 // The traditional (PKWARE) stream cipher.
@@ -55,6 +57,8 @@ bool Deflate(const QByteArray& data, QByteArray& out) {
 
 TZipWriter::TZipWriter(const QString& path, const QByteArray& password) : password_(password) {
   QFile::remove(path);
+  // Created owner-only and exclusively: the zip library would create it with the default mode.
+  if (!WritePrivateFile(path, QByteArray())) return;
   zip_ = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
 }
 

@@ -1,27 +1,34 @@
-// The report and the options travel in temporary files of the user's own; the answer comes back
-// on a pipe as "name=value" lines.
+// The options (their passwords among them) and the report travel on the helper's standard input,
+// never through a file: a line with the options' length in bytes, the options, then the report up
+// to the end. The answer comes back on a pipe as "name=value" lines.
 #include "dialog_helper.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <thread>
 #include <vector>
 
 #include "../report/text_1252.h"
-#include "../report/variables.h"
 
 extern char** environ;
 
 namespace {
 
-bool WriteTemporary(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  return file.write(bytes) == bytes.size();
+// A helper that ends before it has read everything gives no SIGPIPE: the socket says so instead.
+void SendAll(int fd, const QByteArray& bytes) {
+  qsizetype sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    sent += n;
+  }
 }
 
 }  // namespace
@@ -36,13 +43,10 @@ TVigrunDialogResult RunDialogHelper(int type, const TVigrunModuleOptionsEx& opti
   TVigrunDialogResult result;
   const QString helper = DialogHelperPath();
   if (!QFileInfo(helper).isExecutable()) return result;
-  const QString base = TemporaryFolder() + QStringLiteral("/vigrun-%1").arg(::getpid());
-  const QString reportPath = base + QStringLiteral("-report.txt");
-  const QString optionsPath = base + QStringLiteral("-options.txt");
-  if (!WriteTemporary(reportPath, ToCp1252(context.Report)) || !WriteTemporary(optionsPath, options.ToText().toUtf8())) return result;
+  const QByteArray optionsText = options.ToText().toUtf8();
+  const QByteArray input = QByteArray::number(optionsText.size()) + '\n' + optionsText + ToCp1252(context.Report);
 
-  std::vector<QByteArray> arguments = {QFile::encodeName(helper), QByteArray::number(type), QFile::encodeName(reportPath),
-                                       QFile::encodeName(optionsPath), context.Message.toUtf8()};
+  std::vector<QByteArray> arguments = {QFile::encodeName(helper), QByteArray::number(type), context.Message.toUtf8()};
   if (context.CanSend) arguments.push_back("send-possible");
   if (context.ShowTerminate) arguments.push_back("terminate-shown");
   if (context.TerminateRestarts) arguments.push_back("terminate-restarts");
@@ -54,17 +58,29 @@ TVigrunDialogResult RunDialogHelper(int type, const TVigrunModuleOptionsEx& opti
   argv.push_back(nullptr);
 
   int answer[2];
-  if (::pipe(answer) != 0) return result;
+  if (::pipe2(answer, O_CLOEXEC) != 0) return result;
+  int given[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, given) != 0) {
+    ::close(answer[0]);
+    ::close(answer[1]);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, answer[0]);
+  posix_spawn_file_actions_adddup2(&actions, given[1], STDIN_FILENO);
   pid_t child = 0;
   const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(answer[1]);
+  ::close(given[1]);
   QByteArray text;
   if (spawned == 0) {
+    // Written beside the reading of the answer, so that neither side waits for the other.
+    std::thread writer([fd = given[0], &input] {
+      SendAll(fd, input);
+      ::shutdown(fd, SHUT_WR);
+    });
     char buffer[1024];
     ssize_t n;
     while ((n = ::read(answer[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
@@ -72,10 +88,10 @@ TVigrunDialogResult RunDialogHelper(int type, const TVigrunModuleOptionsEx& opti
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    writer.join();
   }
   ::close(answer[0]);
-  QFile::remove(reportPath);
-  QFile::remove(optionsPath);
+  ::close(given[0]);
   for (const QByteArray& line : text.split('\n')) {
     const qsizetype equals = line.indexOf('=');
     if (equals < 0) continue;

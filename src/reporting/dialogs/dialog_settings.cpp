@@ -40,7 +40,10 @@ TVigrunDialogSettings TVigrunDialogSettings::Load(const QString& path) {
 }
 
 void TVigrunDialogSettings::Save(const QString& path) const {
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  MakePrivateFolders(QFileInfo(path).absolutePath());
+  // The file holds the user's e-mail address: it is made owner-only before anything is written.
+  if (!QFile::exists(path)) WritePrivateFile(path, QByteArray());
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QSettings s(path, QSettings::IniFormat);
   s.setValue(QStringLiteral("Coordinates/Width"), QString::number(Width));
   s.setValue(QStringLiteral("Coordinates/Height"), QString::number(Height));
@@ -51,6 +54,7 @@ void TVigrunDialogSettings::Save(const QString& path) const {
   for (int i = 0; i < 8; ++i) s.setValue(QStringLiteral("Coordinates/ColPro%1").arg(i), QString::number(ColPro[i]));
   s.setValue(QStringLiteral("User/Email"), Email);
   s.sync();
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString TVigrunDialogSettings::DefaultPath() {

@@ -298,8 +298,9 @@ bool Pipeline(TExceptNotifyParams& p) {
     if (MustSendReport(o, duplicate, dialog > 0 && chosen.Shown, chosen.Send)) {
       TSendRequest request;
       if (!screen.isNull() && chosen.Screenshot) {
-        const QString picture = TemporaryFolder() + QLatin1Char('/') + QLatin1String(kScreenshotFileName);
-        if (WritePng(screen, picture)) request.Screenshot = picture;
+        request.Folder = MakePrivateTemporaryFolder();
+        const QString picture = request.Folder + QLatin1Char('/') + QLatin1String(kScreenshotFileName);
+        if (!request.Folder.isEmpty() && WritePng(screen, picture)) request.Screenshot = picture;
       }
       request.Report = report;
       request.LogFile = LogFilePath(o);
@@ -332,12 +333,15 @@ QString LogFilePath(const TVigrunModuleOptions& o) {
   if (QFileInfo(path).isRelative())
     path = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() + QLatin1Char('/') + path;
   const QFileInfo file(path);
-  const bool folderReady = QDir().mkpath(file.absolutePath()) && QFileInfo(file.absolutePath()).isWritable();
+  const bool folderReady = MakePrivateFolders(file.absolutePath()) && QFileInfo(file.absolutePath()).isWritable();
   const bool fileReady = !file.exists() || (file.isFile() && file.isReadable() && file.isWritable());
   if (folderReady && fileReady) return file.absoluteFilePath();
   const QString executable = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).completeBaseName();
   const QString folder = UserDataFolder() + QStringLiteral("/VigrunLog/") + executable;
-  QDir().mkpath(folder);
+  MakePrivateFolders(folder);
+  // Made by an older version with the default mode: the library's own folders are narrowed.
+  QFile::setPermissions(UserDataFolder() + QStringLiteral("/VigrunLog"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return folder + QLatin1Char('/') + file.fileName();
 }
 

@@ -62,11 +62,26 @@ bool SendStep(const TVigrunModuleOptionsEx& o, TSendRequest request, bool showPr
     std::lock_guard count(sendsLock);
     ++runningSends;
   }
-  std::thread([o, request, showProgress, showResult] {
+  // The failure's record points into the pipeline (its options, the exception on the failing
+  // thread's stack), which is gone by the time the send's events fire: the send takes copies.
+  const TVigrunProcessState& s = State();
+  std::exception_ptr failure = s.Record.ExceptionObject ? *s.Record.ExceptionObject : std::exception_ptr();
+  std::thread([options = TVigrunModuleOptionsEx(o), request, showProgress, showResult, failure, address = s.Record.ExceptionAddress, thread = s.Record.ThreadID,
+               stack = s.Stack, modules = s.Modules, report = s.BugReport]() mutable {
     {
       std::lock_guard dispatcher(State().Dispatcher);
-      Send(o, request, showProgress, showResult, true);
-      if (RepeatedCrash(State().RepeatCrashTimes, o) && RequestTerminate(o.RepeatCrashAction)) ProcessTerminateRequest();
+      TVigrunExceptionRecord& record = State().Record;
+      record = {};
+      record.ExceptionObject = &failure;
+      record.ExceptionAddress = address;
+      record.ThreadID = thread;
+      record.CallStack = &stack;
+      record.ModulesList = &modules;
+      record.BugReport = &report;
+      record.CurrentModuleOptions = &options;
+      Send(options, request, showProgress, showResult, true);
+      if (RepeatedCrash(State().RepeatCrashTimes, options) && RequestTerminate(options.RepeatCrashAction)) ProcessTerminateRequest();
+      record = {};
     }
     std::lock_guard count(sendsLock);
     --runningSends;

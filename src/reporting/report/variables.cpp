@@ -1,10 +1,15 @@
 // Windows folders have no exact Linux twins; each name maps to the folder that plays its part.
 #include "variables.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
 #include <QLocale>
 #include <QSysInfo>
 #include <QTime>
@@ -87,4 +92,33 @@ QString ExpandVariables(const QString& text, const TVigrunVariables& values) {
     out += text[i++];
   }
   return out;
+}
+
+bool MakePrivateFolders(const QString& path) {
+  const QByteArray full = QFile::encodeName(QDir::cleanPath(path));
+  for (qsizetype slash = full.indexOf('/', 1); ; slash = full.indexOf('/', slash + 1)) {
+    const QByteArray part = slash < 0 ? full : full.left(slash);
+    if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash < 0) break;
+  }
+  struct stat status {};
+  return ::stat(full.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+QString MakePrivateTemporaryFolder() {
+  QByteArray pattern = QFile::encodeName(TemporaryFolder()) + "/vigrun-XXXXXX";
+  return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+}
+
+bool WritePrivateFile(const QString& path, const QByteArray& bytes) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  qsizetype written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += n;
+  }
+  return ::close(fd) == 0 && written == bytes.size();
 }

@@ -20,3 +20,12 @@ QString ExpandVariables(const QString& text, const TVigrunVariables& values);
 QString UserDataFolder();
 // The temporary folder: $TMPDIR, else /tmp.
 QString TemporaryFolder();
+
+// Creates the folders of `path` that are missing, each owner-only (0700): the library's folders hold
+// reports, e-mail addresses and passwords. False when `path` is not a folder afterwards.
+bool MakePrivateFolders(const QString& path);
+// A new folder of the caller's own (mkdtemp, 0700) under the temporary folder; empty on failure.
+QString MakePrivateTemporaryFolder();
+// Creates `path` exclusively (never through a file or link already there), owner-only (0600), and
+// writes `bytes` into it.
+bool WritePrivateFile(const QString& path, const QByteArray& bytes);

@@ -1,7 +1,8 @@
 // The dialog helper: shows a failure's dialog when the failing process cannot (after a fatal signal
-// its own GUI is not to be trusted). Arguments: the dialog type, the report file, the options file
-// (the failing program's options as text), the message, and the flags "send-possible",
-// "terminate-shown", "terminate-restarts", "no-screenshots", "will-be-kept" and "detailed". It runs
+// its own GUI is not to be trusted). Arguments: the dialog type, the message, and the flags "send-possible",
+// "terminate-shown", "terminate-restarts", "no-screenshots", "will-be-kept" and "detailed". Standard
+// input brings a line with the length in bytes of the failing program's options as text, those
+// options, then the report up to the end. It runs
 // the same notification loop as the program would (the classic dialog's link, the request for the
 // reproduce text) and answers on standard output, one "name=value" line each: shown, send,
 // screenshot, copy, terminate, email, reproduce.
@@ -40,28 +41,33 @@ class Unattended : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: vigrun_dialog TYPE REPORT-FILE OPTIONS-FILE MESSAGE [FLAG...]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: vigrun_dialog TYPE MESSAGE [FLAG...] < OPTIONS-LENGTH, OPTIONS, REPORT\n");
+    return 2;
+  }
+  QFile input;
+  input.open(stdin, QIODevice::ReadOnly);
+  const QByteArray given = input.readAll();
+  const qsizetype lineEnd = given.indexOf('\n');
+  bool numeric = false;
+  const qsizetype optionsSize = lineEnd < 0 ? 0 : given.left(lineEnd).toLongLong(&numeric);
+  if (!numeric || optionsSize < 0 || lineEnd + 1 + optionsSize > given.size()) {
+    std::fprintf(stderr, "vigrun_dialog: standard input holds no options and report\n");
     return 2;
   }
   QApplication app(argc, argv);
   if (!qEnvironmentVariableIsEmpty("VIGRUNLOG_UNATTENDED")) app.installEventFilter(new Unattended);
   const int type = QByteArray(argv[1]).toInt();
-  QFile reportFile(QString::fromLocal8Bit(argv[2]));
-  reportFile.open(QIODevice::ReadOnly);
   TVigrunModuleOptionsEx options;
-  QFile optionsFile(QString::fromLocal8Bit(argv[3]));
-  if (optionsFile.open(QIODevice::ReadOnly)) {
-    try {
-      options = TVigrunModuleOptionsEx::FromText(QString::fromUtf8(optionsFile.readAll()));
-    } catch (const std::exception&) {
-      // The defaults show the dialog all the same.
-    }
+  try {
+    options = TVigrunModuleOptionsEx::FromText(QString::fromUtf8(given.mid(lineEnd + 1, optionsSize)));
+  } catch (const std::exception&) {
+    // The defaults show the dialog all the same.
   }
   TVigrunDialogContext context;
-  context.Report = FromCp1252(reportFile.readAll());
-  context.Message = QString::fromUtf8(argv[4]);
-  for (int i = 5; i < argc; ++i) {
+  context.Report = FromCp1252(given.mid(lineEnd + 1 + optionsSize));
+  context.Message = QString::fromUtf8(argv[2]);
+  for (int i = 3; i < argc; ++i) {
     const QByteArray flag(argv[i]);
     context.CanSend = context.CanSend || flag == "send-possible";
     context.ShowTerminate = context.ShowTerminate || flag == "terminate-shown";

@@ -3,6 +3,7 @@
 // own e-mail parser and Debian's unzip.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
+#include <optional>
 
 #include "delivery/client_socket.h"
 #include "delivery/dns_message.h"
@@ -66,6 +68,11 @@ QByteArray Unzip(const QStringList& arguments, int* code = nullptr) {
   unzip.waitForFinished(30000);
   if (code) *code = unzip.exitCode();
   return unzip.readAllStandardOutput();
+}
+
+unsigned UnixMode(const QString& path) {
+  struct stat status {};
+  return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 QString LoggedOnUser() {
@@ -292,6 +299,8 @@ TEST_F(Email, AFailedSendKeepsTheTenNewestZipsInTheLogFolderAndLeavesNothingInTh
   EXPECT_EQ(kept.first(), QStringLiteral("BugReport__20251202.zip"));
   EXPECT_EQ(kept.last(), QStringLiteral("BugReport__20261212200507.zip"));
   EXPECT_FALSE(Unzip({QStringLiteral("-Z1"), work_.filePath(kept.last())}).isEmpty());
+  // The kept zip holds the whole report: its owner's only.
+  EXPECT_EQ(UnixMode(work_.filePath(kept.last())), 0600u);
 }
 
 TEST_F(Email, MisbehavingServersGiveAClearFailureWithinTheTimeOutsAndNeverThePassword) {
@@ -426,6 +435,100 @@ TEST(EmailFromAProgram, TheClassicDialogsSendReachesTheServerInlineOrInASendThre
     EXPECT_TRUE(Unzip({QStringLiteral("-p"), zip, QStringLiteral("Screenshot.png")}).startsWith("\x89PNG"));
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
   }
+}
+
+// A second real user of the machine, made once for the tests; none without root.
+std::optional<uid_t> SecondUser() {
+  const char* name = "vigrunteste";
+  if (::getuid() != 0) return std::nullopt;
+  if (!::getpwnam(name))
+    QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                                                  QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), QString::fromLatin1(name)});
+  const passwd* user = ::getpwnam(name);
+  if (!user) return std::nullopt;
+  return user->pw_uid;
+}
+
+TEST(EmailFromAProgram, TwoUsersSendingAtOnceShareNoTemporaryFileAndBothReportsArrive) {
+  const std::optional<uid_t> other = SecondUser();
+  if (!other) GTEST_SKIP() << "a second real user needs root";
+  const passwd* user = ::getpwuid(*other);
+  const gid_t group = user->pw_gid;
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
+  // One temporary folder for both, as /tmp is: everyone may write, nobody may remove another's files.
+  QTemporaryDir shared, signals_;
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(signals_.path()).constData(), 0755), 0);
+  const QString go = signals_.filePath(QStringLiteral("go"));
+  std::vector<std::unique_ptr<FailingProgram>> programs;
+  std::vector<std::unique_ptr<QProcess>> running;
+  for (const bool second : {false, true}) {
+    auto program = std::make_unique<FailingProgram>(QStringLiteral("vigrun_classic"));
+    QProcessEnvironment& e = program->Environment();
+    e.insert(QStringLiteral("VIGRUN_TEST_SMTP_PORT"), QString::number(server.Port()));
+    e.insert(QStringLiteral("VIGRUN_TEST_HOLD_SEND"), go);
+    e.insert(QStringLiteral("TMPDIR"), shared.path());
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), program->Folder());
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(e);
+    process->setReadChannel(QProcess::StandardError);
+    if (second) {
+      ASSERT_EQ(::chown(QFile::encodeName(program->Folder()).constData(), *other, group), 0);
+      process->start(QStringLiteral("runuser"), {QStringLiteral("-u"), QString::fromLocal8Bit(user->pw_name), QStringLiteral("--"),
+                                                 program->Program(), QStringLiteral("mail")});
+    } else {
+      process->start(program->Program(), {QStringLiteral("mail")});
+    }
+    ASSERT_TRUE(process->waitForStarted());
+    programs.push_back(std::move(program));
+    running.push_back(std::move(process));
+  }
+  // Both sends under way at once, each with its temporary files written.
+  std::vector<QByteArray> told(2);
+  for (int i = 0; i < 2; ++i)
+    while (!told[i].contains("holding\n")) {
+      ASSERT_EQ(running[i]->state(), QProcess::Running) << told[i].toStdString();
+      running[i]->waitForReadyRead(1000);
+      told[i] += running[i]->readAllStandardError();
+    }
+  QFile(go).open(QIODevice::WriteOnly);
+  for (auto& p : running) {
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+  }
+  // Each send's files sit in one folder of its own, owner-only, and hold nothing of the other's.
+  QStringList folders;
+  for (int i = 0; i < 2; ++i) {
+    const uid_t owner = i == 0 ? ::getuid() : *other;
+    QString folder;
+    for (const QByteArray& line : told[i].split('\n')) {
+      if (!line.startsWith("temporary ")) continue;
+      const QList<QByteArray> parts = line.split(' ');
+      ASSERT_EQ(parts.size(), 4);
+      const QString path = QString::fromLocal8Bit(parts[1]);
+      const QString top = path.section(QLatin1Char('/'), 0, shared.path().count(QLatin1Char('/')) + 1);
+      if (static_cast<uid_t>(parts[3].toUInt()) != owner) continue;  // the other send's, seen from outside
+      if (path == top) {
+        EXPECT_EQ(parts[2], "700") << path.toStdString();
+        EXPECT_TRUE(folder.isEmpty()) << "a second top-level entry " << path.toStdString();
+        folder = top;
+      } else {
+        EXPECT_EQ(parts[2], "600") << path.toStdString();
+        EXPECT_EQ(top, folder) << path.toStdString();
+      }
+    }
+    EXPECT_FALSE(folder.isEmpty()) << told[i].toStdString();
+    folders << folder;
+  }
+  EXPECT_NE(folders[0], folders[1]);
+  // Both messages arrived, each with its own report.
+  for (const QString& message : {QStringLiteral("msg-1.eml"), QStringLiteral("msg-2.eml")}) {
+    QTemporaryDir decoded;
+    ParseMessage(server.File(message), decoded.path());
+    EXPECT_TRUE(Unzip({QStringLiteral("-p"), decoded.filePath(QStringLiteral("BugReport.zip")), QStringLiteral("vigrun_classic.log")})
+                    .contains("failure sent by mail"));
+  }
+  EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Every interception path, watched from outside a real program that fails for real.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "report/log_file.h"
@@ -13,6 +15,11 @@
 namespace {
 
 const QString kContinued = QStringLiteral("continued");
+
+unsigned UnixMode(const QString& path) {
+  struct stat status {};
+  return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
 
 // The address item of a report as a number.
 quintptr AddressOf(const QString& report) { return ReportItem(report, QStringLiteral("2.2")).toULongLong(nullptr, 16); }
@@ -134,6 +141,43 @@ TEST(Interception, AfterAFatalSignalTheDialogHelperShowsTheFailureAndThenTheProc
   EXPECT_EQ(alone.Reports().size(), 1);
 }
 
+TEST(Interception, TheOptionsAndTheirPasswordsReachTheDialogHelperWithoutAnyFile) {
+  FailingProgram program(QStringLiteral("vigrun_basic"));
+  QTemporaryDir temporary, work;
+  // The helper first looks for the passwords in every file of the temporary folder, then shows the dialog.
+  const QString found = work.filePath(QStringLiteral("found.txt"));
+  const QString helper = work.filePath(QStringLiteral("helper.sh"));
+  QFile script(helper);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\ngrep -rl 7Q2 \"$TMPDIR\" > '" + found.toUtf8() + "'\nexec '" VIGRUN_DIALOG_HELPER "' \"$@\"\n");
+  script.close();
+  script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  program.Environment().insert(QStringLiteral("TMPDIR"), temporary.path());
+  // Qt's own run-time folder would otherwise default to one under $TMPDIR.
+  program.Environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), work.path());
+  program.Environment().insert(QStringLiteral("VIGRUNLOG_DIALOG_HELPER"), helper);
+  program.Environment().insert(QStringLiteral("VIGRUNLOG_UNATTENDED"), QStringLiteral("1"));
+  const ProgramRun run = program.Run({QStringLiteral("segv-with-password")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 128 + 11);
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("helper shows: Error occurred|Access violation at address "))) << run.Errors.toStdString();
+  QFile seen(found);
+  ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the helper was not started";
+  EXPECT_EQ(seen.readAll(), QByteArray()) << "files under $TMPDIR held the passwords";
+  EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_EQ(program.Reports().size(), 1);
+}
+
+TEST(Interception, ASendThreadsEventsReadTheirOwnCopiesAfterTheFailingThreadHasEnded) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("background-send")});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  EXPECT_TRUE(run.Errors.contains(QStringLiteral("send thread: timeout 4242; exception failure sent in the background; report 1")))
+      << run.Errors.toStdString();
+  EXPECT_EQ(program.Reports().size(), 1);
+}
+
 TEST(Interception, ASecondFaultWhileTheFirstIsReportedEndsTheProcessAtOnce) {
   FailingProgram program(QStringLiteral("vigrun_silent"));
   const ProgramRun run = program.Run({QStringLiteral("segv-in-event")}, 20000);
@@ -156,6 +200,11 @@ TEST(Interception, TheClassicDialogsAnswersReachTheReportAndTheUsersSettings) {
   QFile settings(program.Folder() + QStringLiteral("/VigrunLog/vigrun_classic/VigrunLog.ini"));
   ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
   EXPECT_TRUE(settings.readAll().contains("Email=maria@farmacia.example"));
+  // The user's address and reports: the owner's only, and so are the library's folders.
+  EXPECT_EQ(UnixMode(settings.fileName()), 0600u);
+  EXPECT_EQ(UnixMode(program.LogPath()), 0600u);
+  EXPECT_EQ(UnixMode(program.Folder() + QStringLiteral("/VigrunLog")), 0700u);
+  EXPECT_EQ(UnixMode(program.Folder() + QStringLiteral("/VigrunLog/vigrun_classic")), 0700u);
 }
 
 TEST(Interception, TheDetailedDialogsCopyPutsTheReportOnTheClipboard) {

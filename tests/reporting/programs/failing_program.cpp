@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -322,6 +325,17 @@ int main(int argc, char** argv) {
     QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
     return app.exec();
   }
+  if (mode == "segv-with-password") {
+    // The options carry a password when the dialog helper is started.
+    VigrunLogHandlers().ExceptionNotify = [](TVigrunExceptionRecord& record, bool&) {
+      record.CurrentModuleOptions->SMTPPassword = QStringLiteral("senha-do-servidor-7Q2");
+      record.CurrentModuleOptions->ZipPassword = QStringLiteral("senha-do-zip-7Q2");
+    };
+    return RunInEventHandler(argc, argv, [] {
+      volatile int* volatile nowhere = nullptr;
+      *nowhere = 0x78;
+    });
+  }
   if (mode == "segv-in-window") {
     return RunInEventHandler(argc, argv, [] {
       volatile int* volatile nowhere = nullptr;
@@ -513,7 +527,61 @@ int main(int argc, char** argv) {
       record.CurrentModuleOptions->SenderAddress = QStringLiteral("vigrun@farmacia.example");
       record.CurrentModuleOptions->SendInBackground = !qEnvironmentVariableIsEmpty("VIGRUN_TEST_SEND_IN_BACKGROUND");
     };
+    // Halfway through the send, with its temporary files written: tell what the temporary folder
+    // holds and wait for the test's word, so that two sends can be caught under way together.
+    if (const QString go = qEnvironmentVariable("VIGRUN_TEST_HOLD_SEND"); !go.isEmpty())
+      VigrunLogHandlers().AttachedFilesRequest = [go](TVigrunExceptionRecord&, QStringList&) {
+        QDirIterator entries(qEnvironmentVariable("TMPDIR"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+          const QByteArray path = QFile::encodeName(entries.next());
+          struct stat status {};
+          ::lstat(path.constData(), &status);
+          std::fprintf(stderr, "temporary %s %o %u\n", path.constData(), static_cast<unsigned>(status.st_mode & 07777),
+                       static_cast<unsigned>(status.st_uid));
+        }
+        Say("holding\n");
+        while (!QFile::exists(go)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      };
     return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure sent by mail"); });
+  }
+  if (mode == "background-send") {
+    // The send thread's events come after the failing thread and the pipeline have ended.
+    static std::atomic<bool> ended{false};
+    VigrunLogHandlers().ExceptionNotify = [](TVigrunExceptionRecord& record, bool&) {
+      TVigrunModuleOptionsEx& o = *record.CurrentModuleOptions;
+      o.MailDelivery = 2;
+      o.SMTPHost = QStringLiteral("127.0.0.1");
+      o.SMTPPort = 1;  // nobody listens: the send fails at once
+      o.MailAddresses = QStringLiteral("suporte@farmacia.example");
+      o.SenderAddress = QStringLiteral("vigrun@farmacia.example");
+      o.SendInBackground = true;
+      o.ShowResultMessage = false;
+      o.FreezeTimeout = 4242;
+    };
+    VigrunLogHandlers().ExceptionActionNotify = [](TVigrunExceptionRecord& record, int action, bool&) {
+      if (action != 4) return;
+      while (!ended.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // New threads take over the stacks the ended ones left, and fill them.
+      std::vector<std::thread> scribblers;
+      for (int i = 0; i < 3; ++i)
+        scribblers.emplace_back([] {
+          volatile char junk[1 << 20];
+          for (std::size_t at = 0; at < sizeof junk; ++at) junk[at] = static_cast<char>(0xA5);
+        });
+      for (std::thread& t : scribblers) t.join();
+      QByteArray what = "none";
+      try {
+        if (record.ExceptionObject) std::rethrow_exception(*record.ExceptionObject);
+      } catch (const std::exception& e) {
+        what = e.what();
+      }
+      std::fprintf(stderr, "send thread: timeout %d; exception %s; report %d\n", record.CurrentModuleOptions->FreezeTimeout,
+                   what.constData(), record.BugReport && record.BugReport->contains(QStringLiteral("failure sent in the background")));
+    };
+    std::thread([] { ThrowingFunction("failure sent in the background"); }).join();
+    ended = true;
+    Say("continued\n");
+    return 0;
   }
   if (mode == "restart") {
     // The first run fails; its successor writes where and how it started, then ends.

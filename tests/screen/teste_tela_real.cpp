@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <QFile>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -559,6 +560,31 @@ TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
   programa_->Tecla(QStringLiteral("Return"));
   programa_->Tecla(QStringLiteral("Escape"));  // abandoned: still on Gaze esteril
   EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
+// The nearest-matches panel's footer shows its whole caption in the font the workstation has: the
+// navy ink runs from the label's left to where the caption's last letter ends.
+TEST_F(TelaReal, TheNearestMatchesFooterShowsItsWholeText) {
+  const QString rodape = QStringLiteral("Tecle  ENTER  para confirmar ou   ESC   para cancelar");
+  const QPoint inicio(8 + 135, 61 + 346);  // the panel's place plus the label's
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  programa_->Tecla(QStringLiteral("alt+q"));
+  programa_->Digitar(QStringLiteral("gaze"));
+  programa_->Tecla(QStringLiteral("Return"));
+  const QImage faixa = programa_->Captura(QRect(inicio, QSize(618 - 135, 16)));
+  int ultimaColuna = -1;
+  for (int x = 0; x < faixa.width(); ++x)
+    for (int y = 0; y < faixa.height(); ++y) {
+      const QColor cor = faixa.pixelColor(x, y);
+      if (cor.blue() > 90 && cor.red() < 70 && cor.green() < 70) ultimaColuna = x;
+    }
+  QFont fonte(QStringLiteral("MS Sans Serif"));
+  fonte.setPixelSize(13);
+  const int largura = QFontMetrics(fonte).horizontalAdvance(rodape);
+  EXPECT_GE(ultimaColuna, largura - 6) << "the caption, " << largura << " pixels wide, is cut at " << ultimaColuna;
+  programa_->Tecla(QStringLiteral("Escape"));
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 

@@ -588,6 +588,41 @@ TEST_F(TelaReal, TheNearestMatchesFooterShowsItsWholeText) {
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
+// Alt with a letter never types it: with the buttons of its letter disabled (the sign-in's edit, a new
+// product, the open search) the key is dropped; the characters a Brazilian keyboard gives with
+// AltGr (the right Alt) are typed.
+TEST_F(TelaReal, AltWithALetterNeverTypesItWhileAltGrCharactersDo) {
+  programa_->DefinirTeclado({QStringLiteral("-layout"), QStringLiteral("br"), QStringLiteral("-variant"), QStringLiteral("abnt2")});
+  struct TecladoDeVolta {
+    ProgramaNaTela& programa;
+    ~TecladoDeVolta() { programa.DefinirTeclado({QStringLiteral("-layout"), QStringLiteral("us")}); }
+  } teclado{*programa_};
+  IniciarEEntrar();  // the sign-in's edit: the caret in the description, the command buttons disabled
+  programa_->Tecla(QStringLiteral("End"));
+  programa_->Digitar(QStringLiteral(" 1l"));
+  programa_->Tecla(QStringLiteral("alt+s"));
+  programa_->Clicar(Navegador(Gravar));
+  ASSERT_TRUE(programa_->ResponderDialogo());  // yes, the new description replaces the old one
+  EsperarValor(Alcool("COMPONENTE"), QStringLiteral("Alcool 70 1l"));
+
+  programa_->Clicar(Navegador(Incluir));
+  programa_->Clicar(kDescricao);
+  programa_->Digitar(QStringLiteral("Kit curativo"));
+  for (const char* tecla : {"alt+s", "alt+t", "alt+q", "alt+a", "ISO_Level3_Shift+q", "ISO_Level3_Shift+w"})
+    programa_->Tecla(QLatin1String(tecla));
+  programa_->Clicar(Navegador(Gravar));
+  EsperarLinhas(QStringLiteral("select COMPONENTE from COMPONEN where CODIGO > '000003'"), {QStringLiteral("Kit curativo/?")});
+
+  programa_->Tecla(QStringLiteral("alt+q"));  // the search box, the command buttons disabled
+  programa_->Digitar(QStringLiteral("00000"));
+  programa_->Tecla(QStringLiteral("alt+s"));
+  programa_->Digitar(QStringLiteral("2"));
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_FALSE(programa_->HaDialogo()) << "the code searched for was not 000002";
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
 // The site has no workstation for JOAO: both messages, then the program ends by itself. MARIA's
 // caption names her workstation.
 TEST_F(TelaReal, AUserWithoutAWorkstationIsToldAndTheProgramEnds) {

@@ -265,6 +265,15 @@ void ProgramaNaTela::Colar(const QString& texto) {
   Tecla(QStringLiteral("ctrl+v"));
 }
 
+void ProgramaNaTela::DefinirTeclado(const QStringList& argumentos) {
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  int codigo = -1;
+  Rodar(QStringLiteral("setxkbmap"), argumentos, ambiente, 10000, &codigo);
+  EXPECT_EQ(codigo, 0) << "setxkbmap " << argumentos.join(QLatin1Char(' ')).toStdString();
+  if (Rodando()) Aguardar();
+}
+
 void ProgramaNaTela::Entrar(const QString& nome, const QString& senha) {
   Digitar(nome);
   Tecla(QStringLiteral("Return"));

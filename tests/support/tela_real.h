@@ -74,6 +74,8 @@ class ProgramaNaTela {
   void ClicarEDigitar(QPoint ponto, const QString& texto, int intervaloMs);
   // Puts the text on the clipboard and presses Ctrl+V.
   void Colar(const QString& texto);
+  // Sets the X server's keyboard layout (setxkbmap's arguments), for every program on the desktop.
+  void DefinirTeclado(const QStringList& argumentos);
   // Signs in through the login panel with the keyboard.
   void Entrar(const QString& nome, const QString& senha);
 

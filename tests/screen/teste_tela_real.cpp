@@ -623,6 +623,35 @@ TEST_F(TelaReal, AltWithALetterNeverTypesItWhileAltGrCharactersDo) {
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
+// No box the rules keep out of reach or locked takes a middle-click paste of the primary selection:
+// the cost box and the code box for JOAO, who may not change costs; every product box after a
+// cancel locked them. Nothing reaches the server.
+TEST_F(TelaReal, AMiddleClickPastesIntoNoBoxOutOfReachOrLocked) {
+  Executar(QStringLiteral("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, TIPO, EMUSO, USUARIO, CNPJ) VALUES ('02', "
+                          "'C:\\quilmora\\Interfac02\\dados.bd', 'BALCAO', 'N', 'JOAO', '12345678000195')"));
+  const QString consulta = QStringLiteral("select CODIGO, DCB, COMPONENTE, UNID, ESTOQUECRITICO, ESTOQUEMAXIMO, CUSTOUNITR "
+                                          "from COMPONEN order by CODIGO");
+  const QStringList comoNoSite = {QStringLiteral("000001|7891000000017|Alcool 70|fr|10|50|4.20000000"),
+                                  QStringLiteral("000002|7891000000024|Gaze esteril|pct|20|100|1.50000000"),
+                                  QStringLiteral("000003|7891000000031|Luva de procedimento|cx|5|30|29.90000000")};
+  ASSERT_TRUE(programa_->Iniciar());
+  programa_->Entrar(QStringLiteral("joao"), QStringLiteral("abc"));
+  programa_->Clicar(Navegador(Gravar));
+  programa_->SelecionarParaColar(QStringLiteral("999"));
+  for (const QPoint& caixa : {kCusto, kCodigo}) programa_->ClicarComMeio(caixa);
+  programa_->Clicar(Navegador(Proximo));  // a move posts a changed record
+  EsperarLinhas(consulta, comoNoSite);
+
+  programa_->Clicar(Navegador(Alterar));
+  programa_->Clicar(Navegador(Cancelar));  // the boxes are locked, the code box alone enabled
+  programa_->SelecionarParaColar(QStringLiteral("999"));
+  for (const QPoint& caixa : {kCodigoDeBarras, kCodigo, kDescricao, kUnidade, kMinimo, kMaximo, kCusto})
+    programa_->ClicarComMeio(caixa);
+  programa_->Clicar(Navegador(Proximo));
+  EsperarLinhas(consulta, comoNoSite);
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
 // The site has no workstation for JOAO: both messages, then the program ends by itself. MARIA's
 // caption names her workstation.
 TEST_F(TelaReal, AUserWithoutAWorkstationIsToldAndTheProgramEnds) {

@@ -9,6 +9,7 @@
 #include "comandos_registro.h"
 #include "controle_ativo.h"
 #include "cores.h"
+#include "guarda_caixas.h"
 #include "pesquisa_componentes.h"
 #include "tabela_produtos.h"
 #include "teclas_retidas.h"
@@ -189,10 +190,25 @@ void TPainelComponentes::VincularCampos(TDataSource& fonte, TDataSource& nomes) 
   vinculos_[DBEdit25] = new VinculoDeCampo(DBEdit25, fonte, QStringLiteral("ESTOQUECRITICO"));
   vinculos_[DBEdit90] = new VinculoDeCampo(DBEdit90, fonte, QStringLiteral("ESTOQUEMAXIMO"));
   vinculos_[DBEdit2] = new VinculoDeCampo(DBEdit2, fonte, QStringLiteral("CUSTOUNITR"));
+  // Installed after the bindings, so that a refused change never starts an edit.
+  auto* guarda = new GuardaDeCaixas(
+      this, [this](QWidget* caixa) { return CaixaAlteravel(caixa); },
+      [this](QWidget* caixa, const QKeyEvent* tecla) { return vinculos_.at(caixa)->AlteraOTexto(tecla); });
+  for (QWidget* caixa : CaixasProduto()) guarda->Guardar(caixa);
   DBNavigator1->DefinirFonte(fonte);
   LigarComandosDeRegistro(*this, *fonte.DataSet);
   pnlTabProdutos->Vincular(fonte);
   Pesquisa->Vincular(nomes);
+}
+
+// The code box hands the focus on as soon as it gets it, and so does the cost box for a user without
+// the cost right: the user never writes into either. A disabled or read-only box is locked.
+bool TPainelComponentes::CaixaAlteravel(QWidget* caixa) const {
+  if (caixa == DBEdit50) return false;
+  if (caixa == DBEdit2 && !EstadoSessao.AcessoCusto) return false;
+  const auto* combo = qobject_cast<const QComboBox*>(caixa);
+  const QLineEdit* edicao = combo ? combo->lineEdit() : qobject_cast<const QLineEdit*>(caixa);
+  return caixa->isEnabled() && caixa->isVisible() && !(edicao && edicao->isReadOnly());
 }
 
 bool TPainelComponentes::AcionarAtalho(QChar letra) {

@@ -100,6 +100,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   // Disables the code box too (the table view leaves all seven boxes disabled).
   void DesabilitarCodigo();
   bool CamposVinculados() const { return vinculado_; }
+  // Whether the user may change the box now, by any means.
+  bool CaixaAlteravel(QWidget* caixa) const;
 
   // The deletion-code box of the deletion panel, when the window has one.
   QLineEdit* Edit1 = nullptr;

@@ -1,6 +1,7 @@
 // The product panel on the real window, signed in on the demo database: layout, keys, box rules.
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -213,6 +214,36 @@ TEST_F(PainelComponentes, TypedTextBelongsToTheRecordItWasTypedOn) {
   EXPECT_NE(Campo("ESTOQUEMAXIMO").AsString(), QStringLiteral("88"));
   c.First();
   EXPECT_EQ(Campo("ESTOQUEMAXIMO").AsString(), QStringLiteral("88"));
+}
+
+// A drop or an input method's text never changes a box the rules keep out of reach (the code box,
+// and the cost box of a user without the cost right), nor a locked one; the description takes both.
+TEST_F(PainelComponentes, DropsAndInputMethodsChangeNoBoxOutOfReachOrLocked) {
+  const bool acessoCusto = EstadoSessao.AcessoCusto;
+  EstadoSessao.AcessoCusto = false;
+  painel_->DBEdit90->setEnabled(false);
+  const struct {
+    QLineEdit* caixa;
+    bool alteravel;
+  } casos[] = {{painel_->DBEdit2, false}, {painel_->DBEdit50, false}, {painel_->DBEdit90, false}, {painel_->DBEdit1, true}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caixa->objectName().toStdString());
+    const QString antes = caso.caixa->text();
+    QMimeData dados;
+    dados.setText(QStringLiteral("999"));
+    const QPoint ponto = caso.caixa->rect().center();
+    QDragEnterEvent entrada(ponto, Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(caso.caixa, &entrada);
+    QDropEvent soltar(QPointF(ponto), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(caso.caixa, &soltar);
+    EXPECT_EQ(caso.caixa->text() != antes, caso.alteravel) << caso.caixa->text().toStdString();
+    const QString depoisDoSoltar = caso.caixa->text();
+    QInputMethodEvent metodo;
+    metodo.setCommitString(QStringLiteral("888"));
+    QApplication::sendEvent(caso.caixa, &metodo);
+    EXPECT_EQ(caso.caixa->text() != depoisDoSoltar, caso.alteravel) << caso.caixa->text().toStdString();
+  }
+  EstadoSessao.AcessoCusto = acessoCusto;
 }
 
 TEST_F(PainelComponentes, EnterMovesToTheNextBox) {

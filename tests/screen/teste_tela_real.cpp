@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <QFile>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -559,6 +560,95 @@ TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
   programa_->Tecla(QStringLiteral("Return"));
   programa_->Tecla(QStringLiteral("Escape"));  // abandoned: still on Gaze esteril
   EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
+// The nearest-matches panel's footer shows its whole caption in the font the workstation has: the
+// navy ink runs from the label's left to where the caption's last letter ends.
+TEST_F(TelaReal, TheNearestMatchesFooterShowsItsWholeText) {
+  const QString rodape = QStringLiteral("Tecle  ENTER  para confirmar ou   ESC   para cancelar");
+  const QPoint inicio(8 + 135, 61 + 346);  // the panel's place plus the label's
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  programa_->Tecla(QStringLiteral("alt+q"));
+  programa_->Digitar(QStringLiteral("gaze"));
+  programa_->Tecla(QStringLiteral("Return"));
+  const QImage faixa = programa_->Captura(QRect(inicio, QSize(618 - 135, 16)));
+  int ultimaColuna = -1;
+  for (int x = 0; x < faixa.width(); ++x)
+    for (int y = 0; y < faixa.height(); ++y) {
+      const QColor cor = faixa.pixelColor(x, y);
+      if (cor.blue() > 90 && cor.red() < 70 && cor.green() < 70) ultimaColuna = x;
+    }
+  QFont fonte(QStringLiteral("MS Sans Serif"));
+  fonte.setPixelSize(13);
+  const int largura = QFontMetrics(fonte).horizontalAdvance(rodape);
+  EXPECT_GE(ultimaColuna, largura - 6) << "the caption, " << largura << " pixels wide, is cut at " << ultimaColuna;
+  programa_->Tecla(QStringLiteral("Escape"));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
+// Alt with a letter never types it: with the buttons of its letter disabled (the sign-in's edit, a new
+// product, the open search) the key is dropped; the characters a Brazilian keyboard gives with
+// AltGr (the right Alt) are typed.
+TEST_F(TelaReal, AltWithALetterNeverTypesItWhileAltGrCharactersDo) {
+  programa_->DefinirTeclado({QStringLiteral("-layout"), QStringLiteral("br"), QStringLiteral("-variant"), QStringLiteral("abnt2")});
+  struct TecladoDeVolta {
+    ProgramaNaTela& programa;
+    ~TecladoDeVolta() { programa.DefinirTeclado({QStringLiteral("-layout"), QStringLiteral("us")}); }
+  } teclado{*programa_};
+  IniciarEEntrar();  // the sign-in's edit: the caret in the description, the command buttons disabled
+  programa_->Tecla(QStringLiteral("End"));
+  programa_->Digitar(QStringLiteral(" 1l"));
+  programa_->Tecla(QStringLiteral("alt+s"));
+  programa_->Clicar(Navegador(Gravar));
+  ASSERT_TRUE(programa_->ResponderDialogo());  // yes, the new description replaces the old one
+  EsperarValor(Alcool("COMPONENTE"), QStringLiteral("Alcool 70 1l"));
+
+  programa_->Clicar(Navegador(Incluir));
+  programa_->Clicar(kDescricao);
+  programa_->Digitar(QStringLiteral("Kit curativo"));
+  for (const char* tecla : {"alt+s", "alt+t", "alt+q", "alt+a", "ISO_Level3_Shift+q", "ISO_Level3_Shift+w"})
+    programa_->Tecla(QLatin1String(tecla));
+  programa_->Clicar(Navegador(Gravar));
+  EsperarLinhas(QStringLiteral("select COMPONENTE from COMPONEN where CODIGO > '000003'"), {QStringLiteral("Kit curativo/?")});
+
+  programa_->Tecla(QStringLiteral("alt+q"));  // the search box, the command buttons disabled
+  programa_->Digitar(QStringLiteral("00000"));
+  programa_->Tecla(QStringLiteral("alt+s"));
+  programa_->Digitar(QStringLiteral("2"));
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_FALSE(programa_->HaDialogo()) << "the code searched for was not 000002";
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
+// No box the rules keep out of reach or locked takes a middle-click paste of the primary selection:
+// the cost box and the code box for JOAO, who may not change costs; every product box after a
+// cancel locked them. Nothing reaches the server.
+TEST_F(TelaReal, AMiddleClickPastesIntoNoBoxOutOfReachOrLocked) {
+  Executar(QStringLiteral("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, TIPO, EMUSO, USUARIO, CNPJ) VALUES ('02', "
+                          "'C:\\quilmora\\Interfac02\\dados.bd', 'BALCAO', 'N', 'JOAO', '12345678000195')"));
+  const QString consulta = QStringLiteral("select CODIGO, DCB, COMPONENTE, UNID, ESTOQUECRITICO, ESTOQUEMAXIMO, CUSTOUNITR "
+                                          "from COMPONEN order by CODIGO");
+  const QStringList comoNoSite = {QStringLiteral("000001|7891000000017|Alcool 70|fr|10|50|4.20000000"),
+                                  QStringLiteral("000002|7891000000024|Gaze esteril|pct|20|100|1.50000000"),
+                                  QStringLiteral("000003|7891000000031|Luva de procedimento|cx|5|30|29.90000000")};
+  ASSERT_TRUE(programa_->Iniciar());
+  programa_->Entrar(QStringLiteral("joao"), QStringLiteral("abc"));
+  programa_->Clicar(Navegador(Gravar));
+  programa_->SelecionarParaColar(QStringLiteral("999"));
+  for (const QPoint& caixa : {kCusto, kCodigo}) programa_->ClicarComMeio(caixa);
+  programa_->Clicar(Navegador(Proximo));  // a move posts a changed record
+  EsperarLinhas(consulta, comoNoSite);
+
+  programa_->Clicar(Navegador(Alterar));
+  programa_->Clicar(Navegador(Cancelar));  // the boxes are locked, the code box alone enabled
+  programa_->SelecionarParaColar(QStringLiteral("999"));
+  for (const QPoint& caixa : {kCodigoDeBarras, kCodigo, kDescricao, kUnidade, kMinimo, kMaximo, kCusto})
+    programa_->ClicarComMeio(caixa);
+  programa_->Clicar(Navegador(Proximo));
+  EsperarLinhas(consulta, comoNoSite);
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 

@@ -265,6 +265,32 @@ void ProgramaNaTela::Colar(const QString& texto) {
   Tecla(QStringLiteral("ctrl+v"));
 }
 
+void ProgramaNaTela::SelecionarParaColar(const QString& texto) {
+  QTemporaryFile arquivo;
+  ASSERT_TRUE(arquivo.open());
+  arquivo.write(texto.toUtf8());
+  arquivo.flush();
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  Rodar(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-i"), arquivo.fileName()},
+        ambiente, 10000);
+}
+
+void ProgramaNaTela::ClicarComMeio(QPoint ponto) {
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, QString::number(ponto.x()),
+           QString::number(ponto.y()), QStringLiteral("click"), QStringLiteral("2")});
+  Aguardar();
+}
+
+void ProgramaNaTela::DefinirTeclado(const QStringList& argumentos) {
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  int codigo = -1;
+  Rodar(QStringLiteral("setxkbmap"), argumentos, ambiente, 10000, &codigo);
+  EXPECT_EQ(codigo, 0) << "setxkbmap " << argumentos.join(QLatin1Char(' ')).toStdString();
+  if (Rodando()) Aguardar();
+}
+
 void ProgramaNaTela::Entrar(const QString& nome, const QString& senha) {
   Digitar(nome);
   Tecla(QStringLiteral("Return"));

@@ -74,6 +74,11 @@ class ProgramaNaTela {
   void ClicarEDigitar(QPoint ponto, const QString& texto, int intervaloMs);
   // Puts the text on the clipboard and presses Ctrl+V.
   void Colar(const QString& texto);
+  // Puts the text into the X primary selection, which the middle button pastes.
+  void SelecionarParaColar(const QString& texto);
+  void ClicarComMeio(QPoint ponto);
+  // Sets the X server's keyboard layout (setxkbmap's arguments), for every program on the desktop.
+  void DefinirTeclado(const QStringList& argumentos);
   // Signs in through the login panel with the keyboard.
   void Entrar(const QString& nome, const QString& senha);
 

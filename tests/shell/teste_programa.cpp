@@ -119,6 +119,9 @@ TEST_F(Programa, AMalformedSiteFileIsReportedAndStartUpGoesOnWithoutTheLinesAfte
   ASSERT_EQ(relatorios.size(), 1) << r.erroPadrao.toStdString();
   EXPECT_EQ(TLogFile::Item(relatorios[0], QStringLiteral("2.5")), QStringLiteral("EConvertError"));
   EXPECT_TRUE(TLogFile::Item(relatorios[0], QStringLiteral("2.6")).startsWith(QStringLiteral("'azul'")));
+  // The failure's box is on standard error like every other box.
+  EXPECT_TRUE(r.erroPadrao.contains(QStringLiteral("Mensagem [") + kTitulo + QStringLiteral("]: 'azul' não é um valor inteiro válido")))
+      << r.erroPadrao.toStdString();
   // The address came after the failing line and was not read.
   EXPECT_TRUE(r.erroPadrao.contains(MensagemSemServidor(QString()))) << r.erroPadrao.toStdString();
   EXPECT_EQ(r.codigoSaida, 1);
@@ -148,6 +151,22 @@ TEST_F(Programa, ADatabaseFileThatIsNotFirebirdStopsTheStartAndIsNotWritten) {
   EXPECT_EQ(r.codigoSaida, 1);
   EXPECT_TRUE(r.erroPadrao.contains(MensagemSemServidor(QStringLiteral("127.0.0.1")))) << r.erroPadrao.toStdString();
   EXPECT_EQ(LerArquivo(falso), conteudo);
+}
+
+TEST_F(Programa, AMissingSuiteFolderIsCreatedAndTheStartGoesOn) {
+  const QString demo = local_.filePath(QStringLiteral("demo.fdb"));
+  CriarBase(QStringLiteral("quilmora"), demo, {QStringLiteral("--demo")});
+  const QString nova = local_.filePath(QStringLiteral("nova/quilmora"));
+  programa_ = std::make_unique<ProgramaEmTeste>(local_.filePath(QStringLiteral("bin")), nova);
+  programa_->DefinirIni(IniCom(QStringLiteral("127.0.0.1")));
+  QProcessEnvironment ambiente;
+  ambiente.insert(QStringLiteral("QUILMORA_DB"), demo);
+  const ResultadoPrograma r = programa_->Executar({}, ambiente);
+  ASSERT_TRUE(r.terminou);
+  EXPECT_EQ(r.codigoSaida, 0);
+  EXPECT_TRUE(r.janelaMostrada);
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty()) << r.erroPadrao.toStdString();
+  EXPECT_EQ(LerArquivo(nova + QStringLiteral("/CorCampos.txt")), QByteArray("16777215\r\n11075583\r\n"));
 }
 
 TEST_F(Programa, AnUnusableSuiteFolderIsReportedAndTheScreenStaysLocked) {

@@ -19,6 +19,7 @@
 
 #include "data/conexao_sql.h"
 #include "mensagens.h"
+#include "vigrunlog/VigrunLog.h"
 
 extern char** environ;
 
@@ -31,12 +32,15 @@ class CursorDeEspera : public QObject {
   void Mostrar() {
     if (mostrado_ || !qGuiApp) return;
     mostrado_ = true;
+    // The window is silent while it waits, and the user is asked after a while: no freeze.
+    VigrunLog_MainThreadWaitsOnPurpose(true);
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     // The window's loop will not run before the server answers: the cursor goes out now.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 && QGuiApplication::platformName() == QLatin1String("xcb") && x11->connection()) xcb_flush(x11->connection());
     QTimer::singleShot(0, this, [this] {
       QGuiApplication::restoreOverrideCursor();
+      VigrunLog_MainThreadWaitsOnPurpose(false);
       mostrado_ = false;
     });
   }

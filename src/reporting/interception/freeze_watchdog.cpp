@@ -17,6 +17,7 @@
 #include "../pipeline/process_state.h"
 #include "../stack/thread_stacks.h"
 #include "vigrunlog/VigrunExceptions.h"
+#include "vigrunlog/VigrunLog.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr int kAskMs = 50;
 constexpr int kRestMs = 6 * 50;
 
 std::thread watchdog;
+std::atomic<int> waitsOnPurpose{0};
 std::mutex lock;  // guards the application's lifetime against a question being posted
 std::condition_variable changed;
 bool stopping = false;
@@ -118,6 +120,11 @@ void Watch(int timeoutMs) {
       continue;
     }
     if (!everAnswered || reported) continue;
+    // A wait the program announced is no freeze; the silence is counted from its end.
+    if (waitsOnPurpose.load() > 0) {
+      silentMs = 0;
+      continue;
+    }
     silentMs += kAskMs;
     if (silentMs < timeoutMs) continue;
     ReportFreeze();
@@ -141,4 +148,11 @@ void StopFreezeWatchdog() {
     changed.notify_all();
   }
   watchdog.join();
+}
+
+extern "C" void VigrunLog_MainThreadWaitsOnPurpose(bool waiting) {
+  if (waiting)
+    waitsOnPurpose.fetch_add(1);
+  else if (waitsOnPurpose.fetch_sub(1) <= 0)
+    waitsOnPurpose.fetch_add(1);  // an end without a start changes nothing
 }

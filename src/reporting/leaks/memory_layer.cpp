@@ -64,6 +64,46 @@ constexpr std::uint64_t kLiveKey = 0x56474C65616B4C76ull;
 constexpr std::uint64_t kReleasedKey = 0x56474C65616B4672ull;
 constexpr std::size_t kMinAlignment = 16;
 
+// After a fatal signal glibc's heap may be damaged and its locks held by the thread that failed:
+// from then on every allocation is served from memory reserved at start-up, bump-allocated, and
+// nothing is ever handed back to glibc. Pages of the reserve that are never touched cost nothing.
+struct alignas(16) TEmergencyHeader {
+  std::uint64_t Size;
+  std::uint64_t Mark;
+};
+constexpr std::uint64_t kEmergencyMark = 0x56474C456D657267ull;
+std::atomic<bool> emergency{false};
+char* emergencyBase = nullptr;
+std::size_t emergencySize = 0;
+std::atomic<std::size_t> emergencyUsed{0};
+
+bool InEmergencyArena(const void* p) {
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  const auto base = reinterpret_cast<std::uintptr_t>(emergencyBase);
+  return emergencyBase && address >= base && address < base + emergencySize;
+}
+
+// Fresh memory from the reserve is zero already: calloc needs nothing more.
+void* EmergencyAllocate(std::size_t size, std::size_t alignment) {
+  if (alignment < 16) alignment = 16;
+  std::size_t used = emergencyUsed.load(std::memory_order_relaxed);
+  for (;;) {
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(emergencyBase);
+    const std::uintptr_t user = (base + used + sizeof(TEmergencyHeader) + alignment - 1) / alignment * alignment;
+    const std::size_t end = user - base + size;
+    if (!emergencyBase || size > emergencySize || end > emergencySize) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+    if (emergencyUsed.compare_exchange_weak(used, end, std::memory_order_relaxed)) {
+      auto* header = reinterpret_cast<TEmergencyHeader*>(user - sizeof(TEmergencyHeader));
+      header->Size = size;
+      header->Mark = kEmergencyMark;
+      return reinterpret_cast<void*>(user);
+    }
+  }
+}
+
 std::atomic<bool> installed{false};
 std::atomic<bool> everInstalled{false};
 std::uint8_t options = 0;
@@ -337,6 +377,8 @@ std::size_t AlignmentFor(std::size_t requested) {
 }  // namespace
 
 void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, const void* frame, bool zero) {
+  if (emergency.load(std::memory_order_relaxed)) [[unlikely]]
+    return EmergencyAllocate(size, alignment);
   if (!Tracking()) return Plain(size, alignment, zero);
   const std::size_t lead = alignment <= kMinAlignment ? kHeaderSize : (kHeaderSize + alignment - 1) / alignment * alignment;
   if (size > SIZE_MAX - lead - kFooterSize) {
@@ -355,7 +397,8 @@ void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, co
 }
 
 void LayerRelease(void* p, const void* frame) {
-  if (!p) return;
+  // After a fatal signal nothing goes back: the reserve is never reused, glibc's heap never touched.
+  if (!p || emergency.load(std::memory_order_relaxed)) return;
   if (!everInstalled.load(std::memory_order_relaxed)) {
     __libc_free(p);
     return;
@@ -395,8 +438,23 @@ void LayerRelease(void* p, const void* frame) {
 
 namespace {
 
+// The old block's size without asking glibc: its chunk header, or the layer's or the reserve's own.
+std::size_t KnownSize(void* p) {
+  const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(p);
+  if (InEmergencyArena(p)) return reinterpret_cast<const TEmergencyHeader*>(user - sizeof(TEmergencyHeader))->Size;
+  if (everInstalled.load(std::memory_order_relaxed) && Classify(user) == TOwner::Live) return HeaderOf(user)->Size;
+  const std::uint64_t chunk = *reinterpret_cast<const std::uint64_t*>(user - 8);
+  const std::uint64_t bytes = chunk & ~std::uint64_t{7};
+  return bytes > 16 ? static_cast<std::size_t>(bytes - 16) : 0;
+}
+
 void* LayerReallocate(void* p, std::size_t size, const void* frame) {
   if (!p) return LayerAllocate(size, kMinAlignment, TBlockKind::Data, frame, false);
+  if (emergency.load(std::memory_order_relaxed)) [[unlikely]] {
+    void* q = EmergencyAllocate(size, kMinAlignment);
+    if (q) std::memcpy(q, p, std::min(KnownSize(p), size));
+    return q;
+  }
   if (!everInstalled.load(std::memory_order_relaxed)) return __libc_realloc(p, size);
   const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(p);
   switch (Classify(user)) {
@@ -516,6 +574,18 @@ std::size_t LiveBlockCount() {
 
 std::uintptr_t LayerThreadStackTop() { return CurrentThreadStack().Top; }
 
+void ReserveEmergencyMemory(std::size_t bytes) {
+  if (emergencyBase) return;
+  void* area = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) return;
+  emergencySize = bytes;
+  emergencyBase = static_cast<char*>(area);
+}
+
+void UseEmergencyMemory() {
+  if (emergencyBase) emergency.store(true);
+}
+
 // The allocator of the process. Each entry passes its own frame, so that the stacks begin at its caller.
 #define VIGRUN_ENTRY extern "C" __attribute__((visibility("default"), noinline))
 
@@ -577,6 +647,7 @@ VIGRUN_ENTRY void* pvalloc(std::size_t size) {
 
 VIGRUN_ENTRY std::size_t malloc_usable_size(void* p) {
   if (!p) return 0;
+  if (InEmergencyArena(p)) return KnownSize(p);
   const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(p);
   const TOwner owner = everInstalled.load(std::memory_order_relaxed) ? Classify(user) : TOwner::Foreign;
   if (owner == TOwner::Foreign) return RealUsableSize(p);

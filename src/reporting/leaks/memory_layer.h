@@ -53,3 +53,9 @@ std::size_t LiveBlockCount();
 
 // The current thread's stack top, as the layer knows it (0 when unknown).
 std::uintptr_t LayerThreadStackTop();
+
+// Reserves (without touching it) the memory that serves every allocation after a fatal signal.
+void ReserveEmergencyMemory(std::size_t bytes);
+// From now on every allocation of the process comes from the reserve and no block is given back:
+// async-signal-safe, called by the fatal-signal handler.
+void UseEmergencyMemory();

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QThread>
 #include <chrono>
+#include <thread>
 
 #include "../interception/thread_tracking.h"
 #include "process_state.h"
@@ -138,7 +139,14 @@ bool DispatchException(TExceptNotifyParams params) {
   TPerThreadState& t = ThisThread();
   // A failure while this thread is already being reported is swallowed.
   if (t.InDispatcher) return false;
-  std::lock_guard dispatcher(s.Dispatcher);
+  std::unique_lock dispatcher(s.Dispatcher, std::defer_lock);
+  if (params.Kind == TEntryKind::FatalSignal) {
+    // The holder may be the failing thread itself, or a thread that waits for it: a fatal signal's
+    // report goes on without the lock after a short wait.
+    for (int tries = 0; tries < 50 && !dispatcher.try_lock(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } else {
+    dispatcher.lock();
+  }
   if (params.Exception.Message.startsWith(QLatin1String("[SafeCall Exception]: ")) && !s.Options.ReportSafeCall) return false;
   if (!s.Options.HandlerActive) return true;
   t.InDispatcher = true;

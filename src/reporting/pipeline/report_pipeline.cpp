@@ -28,6 +28,7 @@
 #include "../dialogs/dialog_helper.h"
 #include "../dialogs/message_box.h"
 #include "../dialogs/notification.h"
+#include "../interception/fatal_signals.h"
 #include "../options/data_block.h"
 #include "../report/attachment_names.h"
 #include "../report/formats.h"
@@ -44,8 +45,8 @@ namespace {
 void Section(int number) { State().PipelineSection = number; }
 
 void* ModuleBase(const void* address) {
-  Dl_info info{};
-  return address && ::dladdr(address, &info) ? info.dli_fbase : nullptr;
+  void* base = nullptr;
+  return FindLoadedModule(address, &base, nullptr) ? base : nullptr;
 }
 
 void* OwnModuleBase() { return ModuleBase(reinterpret_cast<const void*>(&RunReportPipeline)); }
@@ -56,9 +57,9 @@ const TVigrunModuleOptionsEx& OptionsOfModule(void* module) {
   if (!module || module == OwnModuleBase()) return s.Options;
   static std::map<void*, TVigrunModuleOptionsEx> loaded;
   if (auto found = loaded.find(module); found != loaded.end()) return found->second;
-  Dl_info info{};
-  if (!::dladdr(module, &info) || !info.dli_fname) return s.Options;
-  void* handle = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  QString path;
+  if (!FindLoadedModule(module, nullptr, &path) || path.isEmpty()) return s.Options;
+  void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD);
   if (!handle) return s.Options;
   auto block = reinterpret_cast<decltype(&VigrunLog_DataBlock)>(::dlsym(handle, "VigrunLog_DataBlock"));
   ::dlclose(handle);
@@ -77,8 +78,21 @@ bool ConsoleProgram() { return qobject_cast<QApplication*>(QCoreApplication::ins
 
 void WriteToStandardOutput(const QString& text) {
   const QByteArray bytes = ToCp1252(text);
-  std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  // Another thread may hold the stream (the failing one, or one that sleeps holding it): waiting
+  // for it would hang the report, so the bytes then go to the descriptor itself.
+  if (ftrylockfile(stdout) == 0) {
+    fwrite_unlocked(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    fflush_unlocked(stdout);
+    funlockfile(stdout);
+    return;
+  }
+  qsizetype written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + written, static_cast<std::size_t>(bytes.size() - written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += n;
+  }
 }
 
 TVigrunVariables VariablesFor(const TExceptNotifyParams& p) {
@@ -257,9 +271,9 @@ bool Pipeline(TExceptNotifyParams& p) {
           context.WillBeKept = !duplicate && (o.WriteLogFile || context.CanSend);
           if (helperDialog) {
             // The user takes the time they need: the report's time-out waits meanwhile.
-            const unsigned left = ::alarm(0);
+            FatalReportWaitsForUser(true);
             chosen = RunDialogHelper(dialog, o, context);
-            if (left) ::alarm(left);
+            FatalReportWaitsForUser(false);
           } else {
             chosen = ShowDialog(dialog, o, context);
           }
@@ -287,7 +301,8 @@ bool Pipeline(TExceptNotifyParams& p) {
       if (log.Count() > 0 && TLogFile::Item(log.Reports().last(), QStringLiteral("1.3")) != data.Items[kItemAppVersion])
         TLogFile::Delete(log.FileName());
     }
-    if (o.WriteLogFile) {
+    // After a fatal signal the log gets one report: this one, unless the minimal one came first.
+    if (o.WriteLogFile && (p.Kind != TEntryKind::FatalSignal || ClaimLogForFatalReport())) {
       if (duplicate)
         WriteReportToLog(report, bugId, o, nullptr);
       else

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 
 #include "../report/formats.h"
+#include "../stack/modules.h"
 #include "../report/report_tables.h"
 #include "process_state.h"
 
@@ -30,8 +31,7 @@ QString CommandLineParameters() {
 
 TModuleNames ModuleAt(const void* address) {
   TModuleNames names;
-  Dl_info info{};
-  if (address && ::dladdr(address, &info) && info.dli_fname && *info.dli_fname) names.Path = QFile::decodeName(info.dli_fname);
+  if (address) FindLoadedModule(address, nullptr, &names.Path);
   if (names.Path.isEmpty() || names.Path == MainModule().Path) return MainModule();
   return names;
 }

@@ -23,9 +23,21 @@ char* debugInfoPath = nullptr;
 
 constexpr std::size_t kMaxRemembered = 1 << 16;
 
-const Dwfl_Callbacks kProcessCallbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, &debugInfoPath};
-const Dwfl_Callbacks kOfflineCallbacks = {dwfl_build_id_find_elf, dwfl_standard_find_debuginfo, dwfl_offline_section_address,
-                                          &debugInfoPath};
+// The debug information is looked for on this machine only. elfutils' standard search ends by
+// asking debuginfod servers for a module with a build identifier, loading their client library on
+// first use: a network wait, and a dlopen that blocks while another thread holds the loader's lock
+// (a report made after a fatal signal must not). A module with a build identifier is looked up by
+// it locally; one without goes the standard way, which asks no server then.
+int FindDebugInfoHere(Dwfl_Module* module, void** data, const char* name, Dwarf_Addr base, const char* file, const char* link,
+                      GElf_Word crc, char** found) {
+  const unsigned char* bits = nullptr;
+  GElf_Addr at = 0;
+  if (dwfl_module_build_id(module, &bits, &at) > 0) return dwfl_build_id_find_debuginfo(module, data, name, base, file, link, crc, found);
+  return dwfl_standard_find_debuginfo(module, data, name, base, file, link, crc, found);
+}
+
+const Dwfl_Callbacks kProcessCallbacks = {dwfl_linux_proc_find_elf, FindDebugInfoHere, nullptr, &debugInfoPath};
+const Dwfl_Callbacks kOfflineCallbacks = {dwfl_build_id_find_elf, FindDebugInfoHere, dwfl_offline_section_address, &debugInfoPath};
 
 QString Demangle(const char* name) {
   if (!name) return {};

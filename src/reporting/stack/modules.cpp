@@ -2,8 +2,10 @@
 // carries, and no object records its link time.
 #include "modules.h"
 
+#include <dlfcn.h>
 #include <link.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -55,4 +57,12 @@ const TVigrunModuleInfo* ModuleOf(const TVigrunModulesList& modules, std::uintpt
   if (after == modules.begin()) return nullptr;
   const TVigrunModuleInfo& m = *(after - 1);
   return address < m.End ? &m : nullptr;
+}
+
+bool FindLoadedModule(const void* address, void** base, QString* path) {
+  dl_find_object found{};
+  if (!address || _dl_find_object(const_cast<void*>(address), &found) != 0) return false;
+  if (base) *base = found.dlfo_map_start;
+  if (path) *path = found.dlfo_link_map && found.dlfo_link_map->l_name ? QFile::decodeName(found.dlfo_link_map->l_name) : QString();
+  return true;
 }

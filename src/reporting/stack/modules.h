@@ -7,6 +7,11 @@
 // the version their file name carries ("libQt6Core.so.6.4.2" is 6.4.2).
 void RefreshModules(TVigrunModulesList& modules);
 
+// The loaded object that holds `address`: where its mapping starts and its file (empty for the
+// executable). Asks the loader without its lock, which a failing thread, or one inside a library's
+// constructor, may hold. False when no object holds the address.
+bool FindLoadedModule(const void* address, void** base, QString* path);
+
 // The module whose segments hold the address; null when none does.
 const TVigrunModuleInfo* ModuleOf(const TVigrunModulesList& modules, std::uintptr_t address);
 

@@ -33,12 +33,17 @@ TEST(Freeze, AMainThreadSleepingPastTheTimeOutIsReportedOnceWithItsOwnFramesAndT
   EXPECT_TRUE(stack.contains(QStringLiteral("nanosleep"))) << stack.toStdString();
 }
 
-TEST(Freeze, AMainThreadThatAnswersBetweenItsSlicesOfWorkIsNeverReported) {
-  FailingProgram program = FreezingProgram();
-  const ProgramRun run = program.Run({QStringLiteral("answering")});
-  ASSERT_TRUE(run.Finished);
-  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-  EXPECT_TRUE(program.Reports().isEmpty()) << program.Reports().value(0).left(600).toStdString();
+TEST(Freeze, AMainThreadThatAnswersBetweenItsSlicesOfWorkOrWaitsOnPurposeIsNeverReported) {
+  // Answering: working in slices; waiting on purpose: silent as long as a freeze, but announced.
+  for (const QString& mode : {QStringLiteral("answering"), QStringLiteral("waiting-on-purpose")}) {
+    SCOPED_TRACE(mode.toStdString());
+    FailingProgram program = FreezingProgram();
+    const ProgramRun run = program.Run({mode});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("continued")));
+    EXPECT_TRUE(program.Reports().isEmpty()) << program.Reports().value(0).left(600).toStdString();
+  }
 }
 
 }  // namespace

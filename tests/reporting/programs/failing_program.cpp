@@ -485,7 +485,7 @@ int main(int argc, char** argv) {
     auto fail = reinterpret_cast<void (*)()>(dlsym(module, "FailInModule"));
     return RunInEventHandler(argc, argv, [fail] { fail(); });
   }
-  if (mode == "freeze" || mode == "answering") {
+  if (mode == "freeze" || mode == "answering" || mode == "waiting-on-purpose") {
     // The watchdog's first answer comes while the program idles; then the main thread either
     // sleeps for 2.5 s in one handler, or works for 3 s in slices of 30 ms between its events.
     TVigrunApplication app(argc, argv);
@@ -501,6 +501,11 @@ int main(int argc, char** argv) {
       if (mode == "freeze") {
         frozenAt = QDateTime::currentMSecsSinceEpoch();
         FrozenHandler(2500);
+      } else if (mode == "waiting-on-purpose") {
+        // As the program's server calls do: the wait is announced, then the same silence.
+        VigrunLog_MainThreadWaitsOnPurpose(true);
+        FrozenHandler(2500);
+        VigrunLog_MainThreadWaitsOnPurpose(false);
       } else {
         QElapsedTimer clock;
         clock.start();

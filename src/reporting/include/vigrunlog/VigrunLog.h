@@ -91,6 +91,10 @@ VIGRUNLOG_EXPORT void VigrunLog_CallResumeThread(std::uint32_t threadId);
 VIGRUNLOG_EXPORT void VigrunLog_CallExitThread();
 VIGRUNLOG_EXPORT bool VigrunLog_RaisedByLanguage();
 VIGRUNLOG_EXPORT const unsigned char* VigrunLog_DataBlock(std::size_t* size);
+// The main thread waits on purpose (on a server that is slow, with the user asked whether to go
+// on waiting): true from its start, false at its end; nested waits count once each. Meanwhile a
+// silent main thread is not reported as frozen.
+VIGRUNLOG_EXPORT void VigrunLog_MainThreadWaitsOnPurpose(bool waiting);
 
 VIGRUNLOG_EXPORT void VigrunLog_ExceptionNotifyEvent(TVigrunExceptionRecord* record, bool* handle);
 VIGRUNLOG_EXPORT void VigrunLog_HandledExceptionNotifyEvent(TVigrunExceptionRecord* record, bool* handle);

@@ -54,7 +54,7 @@ QPushButton* Botao(QWidget* pai, const QString& texto, int x, int y, int largura
 }  // namespace
 
 TPainelComponentes::TPainelComponentes(QWidget* pai)
-    : QFrame(pai), controle_(new ControleAtivo(this)), teclas_(new TeclasRetidas(this)) {
+    : QFrame(pai), teclas_(new TeclasRetidas(this)), controle_(new ControleAtivo(this, *teclas_)) {
   setObjectName(QStringLiteral("PainelComponentes"));
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   MontarRotulos();

@@ -148,6 +148,6 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   int marcaTabela_ = 0;  // the code box's integer marker: 1 after a key pressed in the table view
   TDataSource* fonte_ = nullptr;
   std::map<QWidget*, VinculoDeCampo*> vinculos_;
-  ControleAtivo* controle_;
   TeclasRetidas* teclas_;
+  ControleAtivo* controle_;
 };

@@ -652,6 +652,25 @@ TEST_F(TelaReal, AMiddleClickPastesIntoNoBoxOutOfReachOrLocked) {
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
+// Insert, a scanner's burst of thirteen digits with its Return, then the description typed right
+// after and left: every key reaches the box it was typed for, in order, and the stored description
+// is the normal form of what was typed.
+TEST_F(TelaReal, KeysTypedWhileTheScreenSettlesReachTheirBoxesInOrder) {
+  for (int pausa : {0, 10, 50}) {
+    SCOPED_TRACE(pausa);
+    RestaurarSite();
+    IniciarEEntrar();
+    programa_->ClicarEDigitar(Navegador(Incluir), {{QStringLiteral("7890001112223\n"), 1, 0},
+                                                   {QStringLiteral("item gap %1").arg(pausa), 30, pausa}});
+    programa_->Tecla(QStringLiteral("Tab"));  // leaving the description normalises it
+    programa_->Clicar(Navegador(Gravar));
+    EsperarLinhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'"),
+                  {QStringLiteral("000004|7890001112223|Item gap %1").arg(pausa)});
+    EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+    programa_->Encerrar();
+  }
+}
+
 // The site has no workstation for JOAO: both messages, then the program ends by itself. MARIA's
 // caption names her workstation.
 TEST_F(TelaReal, AUserWithoutAWorkstationIsToldAndTheProgramEnds) {

@@ -832,6 +832,66 @@ TEST_F(TelaRealServidor, AnEditSavedWithoutTheServerReachesItOnceItIsBack) {
   EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("88"));
 }
 
+// A change saved while the server is gone stays pending and the window says so under the boxes.
+// Once the server is back, the navigator's refresh writes it before reading the products again;
+// and with no key pressed at all, the background retry writes it.
+TEST_F(TelaRealServidor, APendingChangeIsWrittenByRefreshAndInTheBackground) {
+  servidorMexido_ = true;
+  const QRect aviso(16, 468, 721, 16);
+  const auto avisoVisivel = [&] {
+    const QImage imagem = programa_->Captura(aviso);
+    for (int y = 0; y < imagem.height(); ++y)
+      for (int x = 0; x < imagem.width(); ++x) {
+        const QColor cor = imagem.pixelColor(x, y);
+        if (cor.red() > 200 && cor.green() < 80 && cor.blue() < 80) return true;
+      }
+    return false;
+  };
+  const auto salvarSemServidor = [&](const char* maximo) {
+    Preencher(kMaximo, QLatin1String(maximo));
+    servidor_->Matar();
+    programa_->Clicar(Navegador(Gravar));
+    ASSERT_TRUE(programa_->ResponderDialogo());
+    EXPECT_TRUE(Mostrou(QStringLiteral("serão gravadas na próxima operação com o servidor")));
+    EXPECT_TRUE(avisoVisivel()) << "the window does not show that a change is pending";
+  };
+  // Refresh, with the background retry far away.
+  QProcessEnvironment raro;
+  raro.insert(QStringLiteral("TESSALY_REGRAVAR_PENDENTES_MS"), QStringLiteral("600000"));
+  ASSERT_TRUE(programa_->Iniciar({}, raro));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_FALSE(avisoVisivel());
+  salvarSemServidor("77");
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Atualizar));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("77"));
+  EXPECT_FALSE(JaMostrou(QStringLiteral("os dados não foram relidos")));
+  EXPECT_FALSE(avisoVisivel());
+  programa_->Encerrar();
+
+  // In the background, every second here.
+  QProcessEnvironment frequente;
+  frequente.insert(QStringLiteral("TESSALY_REGRAVAR_PENDENTES_MS"), QStringLiteral("1000"));
+  ASSERT_TRUE(programa_->Iniciar({}, frequente));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  programa_->Clicar(Navegador(Gravar));
+  salvarSemServidor("88");
+  servidor_->Iniciar();
+  QElapsedTimer relogio;
+  relogio.start();
+  while (Linhas(Alcool("ESTOQUEMAXIMO")) != QStringList{QStringLiteral("88")} && relogio.elapsed() < 30000) QThread::msleep(50);
+  const qint64 ate = relogio.elapsed();
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("88"));
+  std::printf("pending change on the restarted server after %lld ms, no key pressed (retry every 1000 ms)\n",
+              static_cast<long long>(ate));
+  programa_->Aguardar();
+  EXPECT_FALSE(avisoVisivel()) << "the window still shows a change pending";
+  // The one failure told is the lost connection of the save.
+  for (const QString& relatorio : programa_->RelatoriosDeFalha())
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << relatorio.left(2000).toStdString();
+}
+
 // A server that stops answering: after a few seconds the user may give the operation up; nothing
 // saved is lost, and the change is written by the next operation once the server answers again.
 TEST_F(TelaRealServidor, AServerThatStopsAnsweringCanBeGivenUp) {

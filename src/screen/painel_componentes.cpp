@@ -14,6 +14,7 @@
 #include "tabela_produtos.h"
 #include "teclas_retidas.h"
 #include "vinculo_campo.h"
+#include "data/conjuntos/gravacao_em_segundo_plano.h"
 #include "data/dm.h"
 #include "shell/estado_sessao.h"
 
@@ -54,7 +55,7 @@ QPushButton* Botao(QWidget* pai, const QString& texto, int x, int y, int largura
 }  // namespace
 
 TPainelComponentes::TPainelComponentes(QWidget* pai)
-    : QFrame(pai), controle_(new ControleAtivo(this)), teclas_(new TeclasRetidas(this)) {
+    : QFrame(pai), teclas_(new TeclasRetidas(this)), controle_(new ControleAtivo(this, *teclas_)) {
   setObjectName(QStringLiteral("PainelComponentes"));
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   MontarRotulos();
@@ -70,6 +71,16 @@ void TPainelComponentes::MontarRotulos() {
   Label10 = Rotulo(this, QStringLiteral("Estoq. Mínimo"), 16, 285, 98, 16);
   Label357 = Rotulo(this, QStringLiteral("Estoq. Máximo"), 16, 342, 102, 16);
   Label143 = Rotulo(this, QStringLiteral("Custo Unit. R$"), 17, 401, 98, 16);
+  LabelPendentes = Rotulo(this, QString(), 16, 468, 721, 16);
+  Colorir(LabelPendentes, QPalette::WindowText, QColor(255, 0, 0));
+  LabelPendentes->hide();
+}
+
+void TPainelComponentes::MostrarPendentes(int quantidade) {
+  LabelPendentes->setText(QStringLiteral("%1 alteração(ões) não gravada(s) no servidor: serão gravadas assim que ele "
+                                         "responder.").arg(quantidade));
+  LabelPendentes->adjustSize();
+  LabelPendentes->setVisible(quantidade > 0);
 }
 
 void TPainelComponentes::MontarCaixas() {
@@ -195,6 +206,9 @@ void TPainelComponentes::VincularCampos(TDataSource& fonte, TDataSource& nomes) 
       this, [this](QWidget* caixa) { return CaixaAlteravel(caixa); },
       [this](QWidget* caixa, const QKeyEvent* tecla) { return vinculos_.at(caixa)->AlteraOTexto(tecla); });
   for (QWidget* caixa : CaixasProduto()) guarda->Guardar(caixa);
+  auto* pendentes = new GravacaoEmSegundoPlano(*fonte.DataSet, this);
+  pendentes->PodeGravar = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
+  connect(pendentes, &GravacaoEmSegundoPlano::PendentesMudaram, this, &TPainelComponentes::MostrarPendentes);
   DBNavigator1->DefinirFonte(fonte);
   LigarComandosDeRegistro(*this, *fonte.DataSet);
   pnlTabProdutos->Vincular(fonte);

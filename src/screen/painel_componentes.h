@@ -37,6 +37,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   QLabel* Label10;
   QLabel* Label357;
   QLabel* Label143;
+  // Shown while changes the server did not receive are pending on this computer.
+  QLabel* LabelPendentes;
 
   QLineEdit* dbedtDCB;
   QLineEdit* DBEdit50;
@@ -144,10 +146,12 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   void AoSair(QWidget* caixa);
   bool AoTeclar(QWidget* caixa, QKeyEvent* evento);
 
+  void MostrarPendentes(int quantidade);
+
   bool vinculado_ = false;
   int marcaTabela_ = 0;  // the code box's integer marker: 1 after a key pressed in the table view
   TDataSource* fonte_ = nullptr;
   std::map<QWidget*, VinculoDeCampo*> vinculos_;
-  ControleAtivo* controle_;
   TeclasRetidas* teclas_;
+  ControleAtivo* controle_;
 };

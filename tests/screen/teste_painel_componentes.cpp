@@ -80,6 +80,9 @@ TEST_F(PainelComponentes, AcceleratorsFollowTheControlOrder) {
   painel_->HabilitarBotoes();
   QTest::keyClick(painel_->DBEdit1, Qt::Key_S, Qt::AltModifier);
   QTest::keyClick(painel_->DBEdit1, Qt::Key_Plus, Qt::AltModifier);
+  // Hiding the panel moved the focus to the code box, which sends it on to the description: the
+  // keys typed meanwhile act once the screen has settled.
+  Processar();
   EXPECT_EQ(apagar.count(), 1);
   EXPECT_EQ(alterar.count(), 0);
   EXPECT_EQ(salva.count(), 1);

@@ -652,6 +652,25 @@ TEST_F(TelaReal, AMiddleClickPastesIntoNoBoxOutOfReachOrLocked) {
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
+// Insert, a scanner's burst of thirteen digits with its Return, then the description typed right
+// after and left: every key reaches the box it was typed for, in order, and the stored description
+// is the normal form of what was typed.
+TEST_F(TelaReal, KeysTypedWhileTheScreenSettlesReachTheirBoxesInOrder) {
+  for (int pausa : {0, 10, 50}) {
+    SCOPED_TRACE(pausa);
+    RestaurarSite();
+    IniciarEEntrar();
+    programa_->ClicarEDigitar(Navegador(Incluir), {{QStringLiteral("7890001112223\n"), 1, 0},
+                                                   {QStringLiteral("item gap %1").arg(pausa), 30, pausa}});
+    programa_->Tecla(QStringLiteral("Tab"));  // leaving the description normalises it
+    programa_->Clicar(Navegador(Gravar));
+    EsperarLinhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'"),
+                  {QStringLiteral("000004|7890001112223|Item gap %1").arg(pausa)});
+    EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+    programa_->Encerrar();
+  }
+}
+
 // The site has no workstation for JOAO: both messages, then the program ends by itself. MARIA's
 // caption names her workstation.
 TEST_F(TelaReal, AUserWithoutAWorkstationIsToldAndTheProgramEnds) {
@@ -811,6 +830,66 @@ TEST_F(TelaRealServidor, AnEditSavedWithoutTheServerReachesItOnceItIsBack) {
   programa_->Clicar(kSair);  // the server answers: the change is written and the program closes
   EXPECT_TRUE(programa_->EsperarFim(10000));
   EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("88"));
+}
+
+// A change saved while the server is gone stays pending and the window says so under the boxes.
+// Once the server is back, the navigator's refresh writes it before reading the products again;
+// and with no key pressed at all, the background retry writes it.
+TEST_F(TelaRealServidor, APendingChangeIsWrittenByRefreshAndInTheBackground) {
+  servidorMexido_ = true;
+  const QRect aviso(16, 468, 721, 16);
+  const auto avisoVisivel = [&] {
+    const QImage imagem = programa_->Captura(aviso);
+    for (int y = 0; y < imagem.height(); ++y)
+      for (int x = 0; x < imagem.width(); ++x) {
+        const QColor cor = imagem.pixelColor(x, y);
+        if (cor.red() > 200 && cor.green() < 80 && cor.blue() < 80) return true;
+      }
+    return false;
+  };
+  const auto salvarSemServidor = [&](const char* maximo) {
+    Preencher(kMaximo, QLatin1String(maximo));
+    servidor_->Matar();
+    programa_->Clicar(Navegador(Gravar));
+    ASSERT_TRUE(programa_->ResponderDialogo());
+    EXPECT_TRUE(Mostrou(QStringLiteral("serão gravadas na próxima operação com o servidor")));
+    EXPECT_TRUE(avisoVisivel()) << "the window does not show that a change is pending";
+  };
+  // Refresh, with the background retry far away.
+  QProcessEnvironment raro;
+  raro.insert(QStringLiteral("TESSALY_REGRAVAR_PENDENTES_MS"), QStringLiteral("600000"));
+  ASSERT_TRUE(programa_->Iniciar({}, raro));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_FALSE(avisoVisivel());
+  salvarSemServidor("77");
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Atualizar));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("77"));
+  EXPECT_FALSE(JaMostrou(QStringLiteral("os dados não foram relidos")));
+  EXPECT_FALSE(avisoVisivel());
+  programa_->Encerrar();
+
+  // In the background, every second here.
+  QProcessEnvironment frequente;
+  frequente.insert(QStringLiteral("TESSALY_REGRAVAR_PENDENTES_MS"), QStringLiteral("1000"));
+  ASSERT_TRUE(programa_->Iniciar({}, frequente));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  programa_->Clicar(Navegador(Gravar));
+  salvarSemServidor("88");
+  servidor_->Iniciar();
+  QElapsedTimer relogio;
+  relogio.start();
+  while (Linhas(Alcool("ESTOQUEMAXIMO")) != QStringList{QStringLiteral("88")} && relogio.elapsed() < 30000) QThread::msleep(50);
+  const qint64 ate = relogio.elapsed();
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("88"));
+  std::printf("pending change on the restarted server after %lld ms, no key pressed (retry every 1000 ms)\n",
+              static_cast<long long>(ate));
+  programa_->Aguardar();
+  EXPECT_FALSE(avisoVisivel()) << "the window still shows a change pending";
+  // The one failure told is the lost connection of the save.
+  for (const QString& relatorio : programa_->RelatoriosDeFalha())
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << relatorio.left(2000).toStdString();
 }
 
 // A server that stops answering: after a few seconds the user may give the operation up; nothing

@@ -174,6 +174,28 @@ TEST_F(Administracao, BadInputIsRefusedWithItsReasonAndChangesNothing) {
   EXPECT_EQ(Linhas(QStringLiteral("select LABORATORIO from TABLAB")), QStringList{QStringLiteral("Farmacia Nova")});
 }
 
+// The project's script, run as root, gives the database it made to the server's user: the server
+// opens it and the program starts on it.
+TEST_F(Administracao, TheScriptsDatabaseBelongsToTheServersUser) {
+  const QString base = Caminho(QStringLiteral("dados/quilmora.fdb"));
+  CriarBase(QStringLiteral("quilmora"), base, {QStringLiteral("--demo"), QStringLiteral("--dono"), kUsuarioDoServidor});
+  struct stat estado {};
+  ASSERT_EQ(stat(base.toLocal8Bit().constData(), &estado), 0);
+  EXPECT_EQ(estado.st_uid, uidServidor_);
+  EXPECT_EQ(estado.st_mode & 0777, 0660u);
+  // The server still has the password it was installed with: the tool's step gives it the suite's.
+  const Saida senha = Admin(Site({QStringLiteral("senha-sysdba"), QStringLiteral("--arquivo-senha"), Caminho(QStringLiteral("SYSDBA.password"))}));
+  ASSERT_EQ(senha.codigo, 0) << senha.texto.toStdString();
+  EXPECT_TRUE(LerArquivo(Caminho(QStringLiteral("SYSDBA.password"))).contains("ISC_PASSWORD=\"brightoak\""));
+  QDir().mkpath(Caminho(QStringLiteral("quilmora")));
+  ProgramaEmTeste programa(Caminho(QStringLiteral("estacao")), Caminho(QStringLiteral("quilmora")));
+  programa.DefinirIni(LinhaIni(QStringLiteral("IP DO SERVIDOR CENTRAL"), servidor_->endereco()));
+  const ResultadoPrograma r = programa.Executar();
+  ASSERT_TRUE(r.terminou);
+  EXPECT_EQ(r.codigoSaida, 0) << r.erroPadrao.toStdString();
+  EXPECT_TRUE(r.janelaMostrada) << r.erroPadrao.toStdString();
+}
+
 // Each common mistake of a new site, made for real against the server, keeps the suite's lead line
 // and adds what to fix.
 TEST_F(Administracao, EachCommonConnectionMistakeSaysWhatToFix) {

@@ -32,6 +32,13 @@ fi
 mkdir -p "$(dirname "$arquivo")"
 arquivo=$(cd "$(dirname "$arquivo")" && pwd)/$(basename "$arquivo")
 
+# A user who may not use the server's lock folder (/tmp/firebird, kept by the server) gets the one the
+# program gives such a user's embedded engine.
+if [ -z "${FIREBIRD_LOCK:-}" ] && [ -d /tmp/firebird ] && ! { [ -w /tmp/firebird ] && [ -x /tmp/firebird ]; }; then
+  export FIREBIRD_LOCK=/tmp/tessaly-firebird-$(id -u)
+  mkdir -p -m 0700 "$FIREBIRD_LOCK"
+fi
+
 isql() { isql-fb -q -b -ch UTF8 -user SYSDBA "$@"; }
 
 echo "CREATE DATABASE '$arquivo' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;" | isql

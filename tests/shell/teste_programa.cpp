@@ -183,10 +183,18 @@ TEST_F(Programa, AClerkWhoIsNotRootOpensTheLocalDatabases) {
   ASSERT_NE(getpwnam("tessalyclerk"), nullptr);
   const QString demo = local_.filePath(QStringLiteral("demo.fdb"));
   CriarBase(QStringLiteral("quilmora"), demo, {QStringLiteral("--demo")});
-  CriarBase(QStringLiteral("tutorial"), quilmora() + QStringLiteral("/Tutorial.bd"), {QStringLiteral("--demo")});
   programa_->DefinirIni(IniCom(QStringLiteral("127.0.0.1")));
   chmod(local_.path().toLocal8Bit().constData(), 0755);
   QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), balconista + QLatin1Char(':'), local_.path()});
+  // The clerk makes the manual's database with the README's command.
+  QProcess criar;
+  criar.setProcessChannelMode(QProcess::MergedChannels);
+  criar.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=") + balconista, QStringLiteral("--regid=") + balconista,
+                                         QStringLiteral("--init-groups"), QStringLiteral("bash"),
+                                         QStringLiteral(TESSALY_RAIZ "/scripts/criar-base.sh"), QStringLiteral("tutorial"),
+                                         quilmora() + QStringLiteral("/Tutorial.bd"), QStringLiteral("--demo")});
+  ASSERT_TRUE(criar.waitForFinished(60000));
+  ASSERT_EQ(criar.exitCode(), 0) << criar.readAll().toStdString();
   programa_->ExecutarComo(balconista);
   QProcessEnvironment ambiente;
   ambiente.insert(QStringLiteral("QUILMORA_DB"), demo);

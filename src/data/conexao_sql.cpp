@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr const char* kSenhaSysdba = "brightoak";
-
 qsizetype LinhaDoParametro(const QStringList& linhas, const QString& nome) {
   for (qsizetype i = 0; i < linhas.size(); ++i) {
     const qsizetype igual = linhas[i].indexOf(QLatin1Char('='));
@@ -24,7 +22,7 @@ ConexaoSQL::ConexaoSQL(const QString& nomeConexao, const QString& banco, const Q
       QStringLiteral("Database=") + banco,
       QStringLiteral("RoleName=RoleName"),
       QStringLiteral("User_Name=sysdba"),
-      QStringLiteral("Password=") + QLatin1String(kSenhaSysdba),
+      QStringLiteral("Password=") + QLatin1String(kSenhaSysdbaDaSuite),
       QStringLiteral("ServerCharSet=") + conjuntoServidor,
       QStringLiteral("SQLDialect=3"),
       QStringLiteral("ErrorResourceFile="),

@@ -8,6 +8,9 @@
 
 #include "firebird/anexo_firebird.h"
 
+// SYSDBA's password on the suite's servers: every connection of the suite uses it.
+inline constexpr char kSenhaSysdbaDaSuite[] = "brightoak";
+
 class ConexaoSQL {
  public:
   // A connection with the suite's common parameters and the given database text and server

@@ -917,6 +917,25 @@ TEST_F(TelaRealServidor, AServerThatStopsAnsweringCanBeGivenUp) {
   EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("66"));
 }
 
+// Without tessaly-aviso beside the program the wait still ends: after a time-out the operation is
+// cancelled with the same message, and the change stays pending for the next operation.
+TEST_F(TelaRealServidor, WithoutTheQuestionProgramTheWaitEndsByItself) {
+  servidorMexido_ = true;
+  ASSERT_TRUE(QFile::remove(pasta_->filePath(QStringLiteral("programa/tessaly-aviso"))));
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  Preencher(kMaximo, QStringLiteral("67"));
+  servidor_->Suspender();
+  programa_->Clicar(Navegador(Gravar));
+  for (int i = 0; i < 900 && !programa_->HaDialogo() && programa_->Rodando(); ++i) QThread::msleep(100);
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("não pôde ser iniciado: a operação será cancelada se o servidor não responder em")));
+  EXPECT_TRUE(Mostrou(QStringLiteral("A operação foi cancelada porque o servidor de banco de dados não respondeu.")));
+  servidor_->Retomar();
+  programa_->Clicar(Navegador(Proximo));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("67"));
+}
+
 // Numbers round-trip in the workstation's locale: what a box shows while edited reads back to the
 // same value, group separators are understood, and a separator out of place is refused.
 TEST_F(TelaRealServidor, NumbersKeepTheirValueInTheWorkstationsLocale) {

@@ -1,6 +1,9 @@
 // The real program as its own process: the site configuration check, the start-up check of the
 // server (a private Firebird server on 127.0.0.1), bad input, and the README's demo command.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +170,39 @@ TEST_F(Programa, AMissingSuiteFolderIsCreatedAndTheStartGoesOn) {
   EXPECT_TRUE(r.janelaMostrada);
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty()) << r.erroPadrao.toStdString();
   EXPECT_EQ(LerArquivo(nova + QStringLiteral("/CorCampos.txt")), QByteArray("16777215\r\n11075583\r\n"));
+}
+
+// A clerk who is not root, on a machine whose /tmp/firebird the server keeps to itself, still
+// opens local databases with the embedded engine (the manual's is one).
+TEST_F(Programa, AClerkWhoIsNotRootOpensTheLocalDatabases) {
+  if (geteuid() != 0) GTEST_SKIP() << "another system user is made and used only when the test runs as root";
+  const QString balconista = QStringLiteral("tessalyclerk");
+  if (getpwnam("tessalyclerk") == nullptr)
+    QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+                                                  QStringLiteral("/usr/sbin/nologin"), balconista});
+  ASSERT_NE(getpwnam("tessalyclerk"), nullptr);
+  const QString demo = local_.filePath(QStringLiteral("demo.fdb"));
+  CriarBase(QStringLiteral("quilmora"), demo, {QStringLiteral("--demo")});
+  programa_->DefinirIni(IniCom(QStringLiteral("127.0.0.1")));
+  chmod(local_.path().toLocal8Bit().constData(), 0755);
+  QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), balconista + QLatin1Char(':'), local_.path()});
+  // The clerk makes the manual's database with the README's command.
+  QProcess criar;
+  criar.setProcessChannelMode(QProcess::MergedChannels);
+  criar.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=") + balconista, QStringLiteral("--regid=") + balconista,
+                                         QStringLiteral("--init-groups"), QStringLiteral("bash"),
+                                         QStringLiteral(TESSALY_RAIZ "/scripts/criar-base.sh"), QStringLiteral("tutorial"),
+                                         quilmora() + QStringLiteral("/Tutorial.bd"), QStringLiteral("--demo")});
+  ASSERT_TRUE(criar.waitForFinished(60000));
+  ASSERT_EQ(criar.exitCode(), 0) << criar.readAll().toStdString();
+  programa_->ExecutarComo(balconista);
+  QProcessEnvironment ambiente;
+  ambiente.insert(QStringLiteral("QUILMORA_DB"), demo);
+  const ResultadoPrograma r = programa_->Executar({}, ambiente);
+  ASSERT_TRUE(r.terminou);
+  EXPECT_EQ(r.codigoSaida, 0) << r.erroPadrao.toStdString();
+  EXPECT_TRUE(r.janelaMostrada) << r.erroPadrao.toStdString();
+  EXPECT_FALSE(r.erroPadrao.contains(QStringLiteral("Permission denied"))) << r.erroPadrao.toStdString();
 }
 
 TEST_F(Programa, AnUnusableSuiteFolderIsReportedAndTheScreenStaysLocked) {

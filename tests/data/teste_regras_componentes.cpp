@@ -255,13 +255,18 @@ TEST_F(RegrasComponentes, LeavingBarCodeAndCodeEmptyTakesACodeNotInUse) {
 
 class LinhaDeComando : public JanelaDemo {};
 
-TEST_F(LinhaDeComando, AnEmptyTableFailsTheInsertWithAConversionError) {
+TEST_F(LinhaDeComando, AnEmptyTableTakesTheFirstInsertWithoutAConversionError) {
   ExecutarSql(QStringLiteral("delete from ESTLOTE"));
   ExecutarSql(QStringLiteral("delete from COMPONEN"));
   Ativar();
   Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
-  EXPECT_THROW(DM->Componentes.Append(), EConvertError);
-  EXPECT_EQ(DM->Componentes.State(), EstadoDataSet::Navegacao);
+  DialogosMostrados();
+  // The empty list asks for the product's code, as at the sign-in; the first code itself is the
+  // rules' (000001), stored by the site walkthrough on a real desktop.
+  EXPECT_NO_THROW(DM->Componentes.Append());
+  Processar();
+  for (const QString& dialogo : DialogosMostrados())
+    EXPECT_EQ(dialogo, QStringLiteral("Favor digitar o Código do Produto"));
 }
 
 TEST_F(LinhaDeComando, ModeThreeEndsWithTheGivenCodeOnTheServerAndTheScreenLocked) {

@@ -13,11 +13,14 @@
 #include <QThread>
 #include <memory>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 #include "data/conexao_sql.h"
 #include "data/conjuntos/sql_query.h"
 #include "data/erro_banco.h"
 #include "data/firebird/anexo_firebird.h"
+#include "reporting/options/data_block.h"
 #include "reporting/report/log_file.h"
 #include "support/arquivos.h"
 #include "support/consulta.h"
@@ -53,6 +56,43 @@ const QRect kCaixaUnidade(16, 246, 157, 24);
 const QRect kCaixaMinimo(16, 303, 176, 24);
 const QRect kCaixaMaximo(16, 360, 171, 24);
 const QRect kCaixaCusto(16, 418, 167, 24);
+
+// Rewrites the library's options in the data block of a copy of the program, as a build with that
+// options file would have them (the block may only shrink: the section keeps its size).
+void TrocarTempoDeCongelamento(const QString& executavel, int segundos) {
+  const QString bloco = executavel + QStringLiteral(".vgdata");
+  ASSERT_EQ(QProcess::execute(QStringLiteral("objcopy"), {QStringLiteral("-O"), QStringLiteral("binary"),
+                                                           QStringLiteral("--only-section=VGDATA"), executavel, bloco}),
+            0);
+  const QByteArray antigo = LerArquivo(bloco);
+  TVigrunModuleOptionsEx opcoes = DecodeDataBlock(antigo);
+  ASSERT_TRUE(opcoes.FreezeDetection) << "the program watches its window for freezes";
+  opcoes.FreezeTimeout = segundos;
+  QByteArray novo = EncodeDataBlock(opcoes);
+  ASSERT_LE(novo.size(), antigo.size());
+  novo.append(QByteArray(antigo.size() - novo.size(), '\0'));
+  EscreverArquivo(bloco, novo);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("objcopy"),
+                              {QStringLiteral("--update-section"), QStringLiteral("VGDATA=") + bloco, executavel}),
+            0);
+}
+
+// Holds the program's main thread alone from outside, as a debugger in non-stop mode does, while
+// its other threads run on.
+class LinhaPrincipalSegura {
+ public:
+  explicit LinhaPrincipalSegura(pid_t pid) : pid_(pid) {
+    if (::ptrace(PTRACE_SEIZE, pid_, nullptr, nullptr) != 0) return;
+    int estado = 0;
+    seguro_ = ::ptrace(PTRACE_INTERRUPT, pid_, nullptr, nullptr) == 0 && ::waitpid(pid_, &estado, __WALL) == pid_;
+  }
+  ~LinhaPrincipalSegura() { ::ptrace(PTRACE_DETACH, pid_, nullptr, nullptr); }
+  bool Seguro() const { return seguro_; }
+
+ private:
+  pid_t pid_;
+  bool seguro_ = false;
+};
 
 class TelaReal : public ::testing::Test {
  protected:
@@ -743,6 +783,29 @@ TEST_F(TelaReal, TheManualOpensOnTheSubjectOfTheBoxAndKeepsWhatIsTyped) {
 
 // Scenarios of several workstations, of the server going away and of the workstation's settings:
 // a test process of their own, so that they run beside the data-entry ones.
+TEST_F(TelaReal, AWindowHeldLongerThanTheFreezeTimeOutIsReportedOnceAndGoesOn) {
+  constexpr int kTempo = 5;
+  TrocarTempoDeCongelamento(pasta_->filePath(QStringLiteral("programa/tessaly")), kTempo);
+  IniciarEEntrar();
+  const QString congelada = QStringLiteral("The application seems to be frozen.");
+  {
+    LinhaPrincipalSegura segura(static_cast<pid_t>(programa_->Pid()));
+    ASSERT_TRUE(segura.Seguro());
+    QThread::msleep((kTempo + 2) * 1000);
+  }
+  while (programa_->HaDialogo()) programa_->ResponderDialogo();
+  EXPECT_EQ(EsperarVezesRelatada(congelada, 1), 1);
+  // It goes on: it takes keys and is not reported again while it answers, for twice the time-out.
+  programa_->Tecla(QStringLiteral("Down"));
+  programa_->Aguardar();
+  QThread::msleep(2 * kTempo * 1000);
+  ASSERT_TRUE(programa_->Rodando());
+  EXPECT_EQ(VezesRelatada(congelada), 1);
+  programa_->Sinal(SIGTERM);
+  ASSERT_TRUE(programa_->EsperarFim(10000));
+  EXPECT_EQ(programa_->CodigoSaida(), 0);
+}
+
 class TelaRealServidor : public TelaReal {};
 
 // Two workstations insert at about the same time, one while the other's new product has no

@@ -56,6 +56,7 @@ class ProgramaNaTela {
   void Encerrar();
   bool Rodando() const;
   int CodigoSaida() const { return processo_.exitCode(); }
+  qint64 Pid() const { return processo_.processId(); }
 
   // Waits until the program has handled what it was sent and sits idle.
   void Aguardar();

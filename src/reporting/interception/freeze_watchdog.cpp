@@ -77,11 +77,13 @@ void ReportFreeze() {
   std::uintptr_t stackTop = 0;
   for (const TThreadEntry& t : s.Threads.Snapshot())
     if (t.Id == main) stackTop = t.StackTop;
+  if (main == 0) return;
+  // A main thread that cannot even take the capture's signal (stopped by a tracer, or in a wait
+  // the kernel does not interrupt) is the most frozen of all: it is reported without its registers.
   TThreadCapture capture;
-  if (main == 0 || stackTop == 0 || !CaptureThread(main, stackTop, 200, &capture)) return;
+  if (stackTop == 0 || !CaptureThread(main, stackTop, 200, &capture)) capture = {};
   const std::uint64_t ip = capture.Context.Registers[16];
   const std::uint64_t sp = capture.Context.Registers[7];
-  if (ip == 0 || sp == 0) return;
   TExceptNotifyParams p;
   p.Exception = DescribeException(std::make_exception_ptr(EFrozenApplication(s.Options.Texts[156].toStdString())));
   p.Address = reinterpret_cast<void*>(ip);

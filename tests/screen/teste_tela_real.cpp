@@ -1004,6 +1004,21 @@ TEST_F(TelaRealServidor, TerminationSignalsCloseTheProgram) {
   EsperarValor(Alcool("CUSTOUNITR"), QStringLiteral("4.20000000"));  // nothing unsaved was written
 }
 
+// The first save after the server was restarted finds the program's connection dead: it is made
+// again and the save sent once more, with nothing shown to the clerk.
+TEST_F(TelaRealServidor, TheFirstSaveAfterAServerRestartIsWrittenWithoutAMessage) {
+  servidorMexido_ = true;
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  Preencher(kMaximo, QStringLiteral("55"));
+  servidor_->Parar();
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Gravar));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("55"));
+  EXPECT_FALSE(programa_->HaDialogo());
+  EXPECT_FALSE(JaMostrou(QStringLiteral("foi perdida")));
+}
+
 // A change the user was told is pending outlives a closing signal: written at once when the server
 // is back, kept otherwise in the workstation's own file, which the next start applies first.
 TEST_F(TelaRealServidor, ASignalNeverDropsAPendingChange) {

@@ -496,39 +496,55 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
   const QString pendentes = QStringLiteral("\r\n\r\nAs alterações não foram gravadas no servidor e continuam "
                                            "pendentes neste computador; serão gravadas na próxima operação com o "
                                            "servidor.");
-  AnexoFirebird* conectado = nullptr;
-  try {
-    conectado = &provider_.DataSet->SQLConnection->Anexo();
-  } catch (const EDatabaseError& falha) {
-    throw EConexaoPerdida(falha.mensagem() + pendentes);
-  }
   std::vector<LinhaRecusada> recusadas;
   std::vector<Alteracao> aceitas;
-  try {
-    AnexoFirebird& anexo = *conectado;
-    TransacaoFirebird transacao(anexo);
-    for (const Alteracao& a : alteracoes) {
-      const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
-      try {
-        if (a.linha < 0) {
-          provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
-        } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
-          Incluir(anexo, transacao, linhas_[a.linha], a.linha == cursor_);
-        } else {
-          provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].Original()),
-                              ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
-        }
-        aceitas.push_back(a);
-      } catch (const EConexaoPerdida&) {
-        throw;
-      } catch (const EDatabaseError& falha) {
-        recusadas.push_back({DescreverRegistro(descrita), falha.mensagem()});
-        if (maxErros >= 0 && static_cast<int>(recusadas.size()) > maxErros) break;
-      }
+  QString perda;  // the lost connection that a new attempt follows: what the user is told if it fails
+  // An attachment opened before a server restart is found dead only by its first use: the changes
+  // are sent once more on a new one, which is safe while the commit was not sent (and the user did not
+  // give the wait up).
+  for (int tentativa = 1;; ++tentativa) {
+    const bool jaAberta = provider_.DataSet->SQLConnection->Connected();
+    bool confirmando = false;
+    recusadas.clear();
+    aceitas.clear();
+    AnexoFirebird* conectado = nullptr;
+    try {
+      conectado = &provider_.DataSet->SQLConnection->Anexo();
+    } catch (const EDatabaseError& falha) {
+      throw EConexaoPerdida((perda.isEmpty() ? falha.mensagem() : perda) + pendentes);
     }
-    transacao.Confirmar();
-  } catch (const EConexaoPerdida& falha) {
-    throw EConexaoPerdida(falha.mensagem() + pendentes);
+    try {
+      AnexoFirebird& anexo = *conectado;
+      TransacaoFirebird transacao(anexo);
+      for (const Alteracao& a : alteracoes) {
+        const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
+        try {
+          if (a.linha < 0) {
+            provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
+          } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
+            Incluir(anexo, transacao, linhas_[a.linha], a.linha == cursor_);
+          } else {
+            provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].Original()),
+                                ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
+          }
+          aceitas.push_back(a);
+        } catch (const EConexaoPerdida&) {
+          throw;
+        } catch (const EDatabaseError& falha) {
+          recusadas.push_back({DescreverRegistro(descrita), falha.mensagem()});
+          if (maxErros >= 0 && static_cast<int>(recusadas.size()) > maxErros) break;
+        }
+      }
+      confirmando = true;
+      transacao.Confirmar();
+      break;
+    } catch (const EConexaoPerdida& falha) {
+      if (tentativa == 1 && jaAberta && !confirmando && !provider_.DataSet->SQLConnection->Vigia().Desistiu()) {
+        perda = falha.mensagem();
+        continue;
+      }
+      throw EConexaoPerdida(falha.mensagem() + pendentes);
+    }
   }
 
   std::vector<int> exclusoesAceitas;

@@ -1017,6 +1017,15 @@ TEST_F(TelaRealServidor, TheFirstSaveAfterAServerRestartIsWrittenWithoutAMessage
   EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("55"));
   EXPECT_FALSE(programa_->HaDialogo());
   EXPECT_FALSE(JaMostrou(QStringLiteral("foi perdida")));
+  // A move reads the stock of the product it reaches: the first one after a restart is read again.
+  servidor_->Parar();
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Proximo));
+  Preencher(kMaximo, QStringLiteral("56"));
+  programa_->Clicar(Navegador(Gravar));
+  EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("56"));
+  EXPECT_FALSE(programa_->HaDialogo());
+  EXPECT_FALSE(JaMostrou(QStringLiteral("foi perdida")));
 }
 
 // A change the user was told is pending outlives a closing signal: written at once when the server

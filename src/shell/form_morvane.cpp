@@ -13,6 +13,7 @@
 #include "config/configuracao_site.h"
 #include "data/dm.h"
 #include "cores_campos.h"
+#include "diario_de_pendentes.h"
 #include "erros.h"
 #include "estado_sessao.h"
 #include "marcador_em_uso.h"
@@ -105,6 +106,8 @@ void TFormMorvane::FormActivate() {
     RegrasComponentes->Instalar();
   }
   DM->Componentes.Open();
+  // Changes a signal ended the last run with go to the server before anything else.
+  RetomarDiarioDePendentes(DM->Componentes, ArgumentosLinhaDeComando.isEmpty());
   AplicarLinhaDeComando();
   PintarFundo(PainelComponentes, EstadoSessao.CorFundoTelas);
   PainelComponentes->show();
@@ -209,7 +212,10 @@ bool TFormMorvane::PodeFecharComPendentes() {
 }
 
 void TFormMorvane::EncerrarPorSinal() {
+  if (fecharSemPerguntar_) return;
   fecharSemPerguntar_ = true;
+  // Changes the user was told are pending are written now, or kept for the next start.
+  if (DM) GuardarPendentesAoEncerrar(DM->Componentes, DM->SQLConnection1.Vigia());
   if (!QApplication::activeModalWidget()) {
     close();
     return;

@@ -1067,4 +1067,71 @@ TEST_F(TelaRealServidor, TerminationSignalsCloseTheProgram) {
   EsperarValor(Alcool("CUSTOUNITR"), QStringLiteral("4.20000000"));  // nothing unsaved was written
 }
 
+// The first save after the server was restarted finds the program's connection dead: it is made
+// again and the save sent once more, with nothing shown to the clerk.
+TEST_F(TelaRealServidor, TheFirstSaveAfterAServerRestartIsWrittenWithoutAMessage) {
+  servidorMexido_ = true;
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  Preencher(kMaximo, QStringLiteral("55"));
+  servidor_->Parar();
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Gravar));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("55"));
+  EXPECT_FALSE(programa_->HaDialogo());
+  EXPECT_FALSE(JaMostrou(QStringLiteral("foi perdida")));
+  // A move reads the stock of the product it reaches: the first one after a restart is read again.
+  servidor_->Parar();
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Proximo));
+  Preencher(kMaximo, QStringLiteral("56"));
+  programa_->Clicar(Navegador(Gravar));
+  EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("56"));
+  EXPECT_FALSE(programa_->HaDialogo());
+  EXPECT_FALSE(JaMostrou(QStringLiteral("foi perdida")));
+}
+
+// A change the user was told is pending outlives a closing signal: written at once when the server
+// is back, kept otherwise in the workstation's own file, which the next start applies first.
+TEST_F(TelaRealServidor, ASignalNeverDropsAPendingChange) {
+  servidorMexido_ = true;
+  const QString diario = pasta_->filePath(QStringLiteral("quilmora/tessaly-alteracoes-pendentes.dat"));
+  const struct {
+    int sinal;
+    bool servidorDeVolta;
+  } casos[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(QStringLiteral("signal %1, server %2").arg(caso.sinal).arg(caso.servidorDeVolta ? "back" : "down").toStdString());
+    RestaurarSite();
+    IniciarEEntrar();
+    programa_->Clicar(Navegador(Gravar));
+    Preencher(kMaximo, QStringLiteral("111"));
+    programa_->Clicar(Navegador(Gravar));
+    EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("111"));
+    Preencher(kMaximo, QStringLiteral("222"));
+    servidor_->Matar();
+    programa_->Clicar(Navegador(Gravar));
+    ASSERT_TRUE(programa_->ResponderDialogo());
+    EXPECT_TRUE(Mostrou(QStringLiteral("continuam pendentes neste computador")));
+    if (caso.servidorDeVolta) servidor_->Iniciar();
+    programa_->Sinal(caso.sinal);
+    ASSERT_TRUE(programa_->EsperarFim(30000));
+    EXPECT_EQ(programa_->CodigoSaida(), 0);
+    if (caso.servidorDeVolta) {
+      EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("222"));
+      EXPECT_FALSE(QFile::exists(diario));
+      continue;
+    }
+    EXPECT_TRUE(Mostrou(QStringLiteral("serão gravadas quando o programa for iniciado de novo")));
+    ASSERT_TRUE(QFile::exists(diario));
+    EXPECT_EQ(QFile::permissions(diario), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    servidor_->Iniciar();
+    EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("111"));
+    IniciarEEntrar();
+    EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("222"));
+    EXPECT_FALSE(QFile::exists(diario));
+    programa_->Encerrar();
+  }
+}
+
 }  // namespace

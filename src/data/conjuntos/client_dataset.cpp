@@ -1,6 +1,8 @@
 // The client dataset's operations, with the event order the record rules rely on.
 #include "client_dataset.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <algorithm>
 #include <unordered_map>
 
@@ -494,39 +496,55 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
   const QString pendentes = QStringLiteral("\r\n\r\nAs alterações não foram gravadas no servidor e continuam "
                                            "pendentes neste computador; serão gravadas na próxima operação com o "
                                            "servidor.");
-  AnexoFirebird* conectado = nullptr;
-  try {
-    conectado = &provider_.DataSet->SQLConnection->Anexo();
-  } catch (const EDatabaseError& falha) {
-    throw EConexaoPerdida(falha.mensagem() + pendentes);
-  }
   std::vector<LinhaRecusada> recusadas;
   std::vector<Alteracao> aceitas;
-  try {
-    AnexoFirebird& anexo = *conectado;
-    TransacaoFirebird transacao(anexo);
-    for (const Alteracao& a : alteracoes) {
-      const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
-      try {
-        if (a.linha < 0) {
-          provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
-        } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
-          Incluir(anexo, transacao, linhas_[a.linha], a.linha == cursor_);
-        } else {
-          provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].Original()),
-                              ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
-        }
-        aceitas.push_back(a);
-      } catch (const EConexaoPerdida&) {
-        throw;
-      } catch (const EDatabaseError& falha) {
-        recusadas.push_back({DescreverRegistro(descrita), falha.mensagem()});
-        if (maxErros >= 0 && static_cast<int>(recusadas.size()) > maxErros) break;
-      }
+  QString perda;  // the lost connection that a new attempt follows: what the user is told if it fails
+  // An attachment opened before a server restart is found dead only by its first use: the changes
+  // are sent once more on a new one, which is safe while the commit was not sent (and the user did not
+  // give the wait up).
+  for (int tentativa = 1;; ++tentativa) {
+    const bool jaAberta = provider_.DataSet->SQLConnection->Connected();
+    bool confirmando = false;
+    recusadas.clear();
+    aceitas.clear();
+    AnexoFirebird* conectado = nullptr;
+    try {
+      conectado = &provider_.DataSet->SQLConnection->Anexo();
+    } catch (const EDatabaseError& falha) {
+      throw EConexaoPerdida((perda.isEmpty() ? falha.mensagem() : perda) + pendentes);
     }
-    transacao.Confirmar();
-  } catch (const EConexaoPerdida& falha) {
-    throw EConexaoPerdida(falha.mensagem() + pendentes);
+    try {
+      AnexoFirebird& anexo = *conectado;
+      TransacaoFirebird transacao(anexo);
+      for (const Alteracao& a : alteracoes) {
+        const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
+        try {
+          if (a.linha < 0) {
+            provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
+          } else if (linhas_[a.linha].situacao == Situacao::Inserido) {
+            Incluir(anexo, transacao, linhas_[a.linha], a.linha == cursor_);
+          } else {
+            provider_.Atualizar(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, linhas_[a.linha].Original()),
+                                ExpandirRegistro(definicoes_, linhas_[a.linha].atual));
+          }
+          aceitas.push_back(a);
+        } catch (const EConexaoPerdida&) {
+          throw;
+        } catch (const EDatabaseError& falha) {
+          recusadas.push_back({DescreverRegistro(descrita), falha.mensagem()});
+          if (maxErros >= 0 && static_cast<int>(recusadas.size()) > maxErros) break;
+        }
+      }
+      confirmando = true;
+      transacao.Confirmar();
+      break;
+    } catch (const EConexaoPerdida& falha) {
+      if (tentativa == 1 && jaAberta && !confirmando && !provider_.DataSet->SQLConnection->Vigia().Desistiu()) {
+        perda = falha.mensagem();
+        continue;
+      }
+      throw EConexaoPerdida(falha.mensagem() + pendentes);
+    }
   }
 
   std::vector<int> exclusoesAceitas;
@@ -543,6 +561,96 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
   for (int i : exclusoesAceitas) excluidas_.erase(excluidas_.begin() + i);
   if (!recusadas.empty() && AoRecusarLinhas) AoRecusarLinhas(*this, recusadas);
   return static_cast<int>(recusadas.size());
+}
+
+namespace {
+
+enum class TipoAlteracao : quint8 { Inclusao, Alteracao, Exclusao };
+constexpr quint32 kMarcaDoRegistro = 0x54414C54;  // tells a change log from any other bytes
+
+}  // namespace
+
+// Each change: its kind, the row as read and the row as changed (empty for a deletion), after the
+// fields' names, so that a log is never applied to a dataset of other fields.
+QByteArray TClientDataSet::AlteracoesPendentes() const {
+  struct Alteracao {
+    std::uint32_t ordem;
+    TipoAlteracao tipo;
+    QByteArray original, atual;
+  };
+  std::vector<Alteracao> alteracoes;
+  for (const Linha& l : linhas_)
+    if (l.situacao == Situacao::Inserido)
+      alteracoes.push_back({l.ordemAlteracao, TipoAlteracao::Inclusao, {}, l.atual});
+    else if (l.situacao == Situacao::Modificado)
+      alteracoes.push_back({l.ordemAlteracao, TipoAlteracao::Alteracao, l.Original(), l.atual});
+  for (const Exclusao& e : excluidas_) alteracoes.push_back({e.ordemAlteracao, TipoAlteracao::Exclusao, e.original, {}});
+  std::sort(alteracoes.begin(), alteracoes.end(), [](const Alteracao& a, const Alteracao& b) { return a.ordem < b.ordem; });
+  QStringList nomes;
+  for (const DefinicaoCampo& d : definicoes_) nomes << d.nome;
+  QByteArray registro;
+  QDataStream saida(&registro, QIODevice::WriteOnly);
+  saida << kMarcaDoRegistro << nome_ << nomes << static_cast<quint32>(alteracoes.size());
+  for (const Alteracao& a : alteracoes) saida << static_cast<quint8>(a.tipo) << a.original << a.atual;
+  return registro;
+}
+
+void TClientDataSet::RetomarAlteracoes(const QByteArray& registro) {
+  ExigirAtivo();
+  EncerrarPendente();
+  QDataStream entrada(registro);
+  quint32 marca = 0, quantidade = 0;
+  QString nome;
+  QStringList nomes;
+  entrada >> marca >> nome >> nomes >> quantidade;
+  QStringList meus;
+  for (const DefinicaoCampo& d : definicoes_) meus << d.nome;
+  if (entrada.status() != QDataStream::Ok || marca != kMarcaDoRegistro || nome != nome_ || nomes != meus)
+    throw EDatabaseError(QStringLiteral("O registro de alterações pendentes não é de %1 com os campos atuais").arg(nome_));
+  struct Alteracao {
+    quint8 tipo;
+    QByteArray original, atual;
+  };
+  std::vector<Alteracao> alteracoes(quantidade);
+  for (Alteracao& a : alteracoes) entrada >> a.tipo >> a.original >> a.atual;
+  if (entrada.status() != QDataStream::Ok)
+    throw EDatabaseError(QStringLiteral("O registro de alterações pendentes de %1 está incompleto").arg(nome_));
+  for (Alteracao& a : alteracoes) {
+    switch (static_cast<TipoAlteracao>(a.tipo)) {
+      case TipoAlteracao::Inclusao: {
+        Linha linha;
+        linha.atual = a.atual;
+        linha.situacao = Situacao::Inserido;
+        linha.ordemAlteracao = proximaAlteracao_++;
+        linhas_.push_back(std::move(linha));
+        break;
+      }
+      case TipoAlteracao::Alteracao: {
+        int i = LinhaComChave(ChaveDe(a.original), -1);
+        if (i < 0) {
+          linhas_.emplace_back();
+          i = static_cast<int>(linhas_.size()) - 1;
+        }
+        Linha& linha = linhas_[i];
+        linha.original = std::make_unique<QByteArray>(a.original);
+        linha.atual = a.atual;
+        linha.situacao = Situacao::Modificado;
+        linha.ordemAlteracao = proximaAlteracao_++;
+        break;
+      }
+      case TipoAlteracao::Exclusao: {
+        const int i = LinhaComChave(ChaveDe(a.original), -1);
+        if (i >= 0) linhas_.erase(linhas_.begin() + i);
+        excluidas_.push_back({a.original, proximaAlteracao_++});
+        break;
+      }
+    }
+  }
+  cursor_ = std::clamp(cursor_, linhas_.empty() ? -1 : 0, static_cast<int>(linhas_.size()) - 1);
+  eof_ = linhas_.empty();
+  bof_ = linhas_.empty();
+  CarregarRegistroAtual();
+  emit RegistroMudou();
 }
 
 // An insert the server refuses may be corrected by the dataset's handler and tried again, a few

@@ -86,6 +86,11 @@ class TClientDataSet : public QObject {
   // refused rows (-1: no limit). Returns the number of refused rows. A lost connection sends
   // nothing and raises EConexaoPerdida; every change stays logged.
   int ApplyUpdates(int maxErros);
+  // The change log as bytes, in the order the changes were made, for keeping it outside the program;
+  // RetomarAlteracoes puts such a log back into the open dataset (raising EDatabaseError when the
+  // bytes are not a log of this dataset's fields).
+  QByteArray AlteracoesPendentes() const;
+  void RetomarAlteracoes(const QByteArray& registro);
 
   int RecordCount() const;
   int RecNo() const { return cursor_ + 1; }

@@ -4,18 +4,28 @@
 #include "data/conexao_sql.h"
 #include "data/erro_banco.h"
 
+// A reading changes nothing: on an attachment found dead by this first use (the server was
+// restarted) it is made once more on a new one, unless the user gave the wait up.
 void TSQLQuery::Open(const std::vector<ValorCampo>& parametros) {
-  Close();
-  AnexoFirebird& anexo = SQLConnection->Anexo();
-  TransacaoFirebird transacao(anexo);
-  ComandoFirebird comando(anexo, transacao, SQL);
-  for (size_t i = 0; i < parametros.size(); ++i) comando.DefinirParametro(static_cast<int>(i), parametros[i]);
-  for (const ColunaFirebird& coluna : comando.Colunas()) nomes_.push_back(coluna.nome);
-  comando.Abrir();
-  primeira_ = comando.Proximo() ? comando.Linha() : std::vector<ValorCampo>(nomes_.size());
-  comando.Fechar();
-  transacao.Confirmar();
-  ativa_ = true;
+  for (int tentativa = 1;; ++tentativa) {
+    Close();
+    const bool jaAberta = SQLConnection->Connected();
+    try {
+      AnexoFirebird& anexo = SQLConnection->Anexo();
+      TransacaoFirebird transacao(anexo);
+      ComandoFirebird comando(anexo, transacao, SQL);
+      for (size_t i = 0; i < parametros.size(); ++i) comando.DefinirParametro(static_cast<int>(i), parametros[i]);
+      for (const ColunaFirebird& coluna : comando.Colunas()) nomes_.push_back(coluna.nome);
+      comando.Abrir();
+      primeira_ = comando.Proximo() ? comando.Linha() : std::vector<ValorCampo>(nomes_.size());
+      comando.Fechar();
+      transacao.Confirmar();
+      ativa_ = true;
+      return;
+    } catch (const EConexaoPerdida&) {
+      if (tentativa > 1 || !jaAberta || SQLConnection->Vigia().Desistiu()) throw;
+    }
+  }
 }
 
 void TSQLQuery::Close() {

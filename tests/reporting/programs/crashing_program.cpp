@@ -141,6 +141,11 @@ int main(int argc, char** argv) {
   } else if (mode == "sigill") {
     FaultLine(__LINE__ + 1);
     asm volatile("ud2");
+  } else if (mode == "wait-for-signal") {
+    // Another process sends the fatal signal; "waiting" tells it when the handlers are in place.
+    const char waiting[] = "waiting\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, waiting, sizeof waiting - 1);
+    for (;;) ::pause();
   } else if (mode == "sigfpe") {
     volatile int zero = 0;
     FaultLine(__LINE__ + 1);

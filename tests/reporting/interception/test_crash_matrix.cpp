@@ -19,10 +19,12 @@ struct TCrashCase {
   const char* Type;
 };
 
-// The call-stack row of the program's own frame at that line of its source.
-bool HasSourceLine(const QString& report, const QString& line) {
+// The call-stack row of the program's own frame at that line of its source (and, when given, with
+// that offset in brackets).
+bool HasSourceLine(const QString& report, const QString& line, const QString& offset = QString()) {
   const QString stack = report.section(QStringLiteral("Call Stack Information:"), 1).section(QStringLiteral("Modules Information:"), 0, 0);
-  return stack.contains(QRegularExpression(QStringLiteral("\\|crashing_program\\.cpp *\\|[^|]*\\|[^|]*\\|") + line + QStringLiteral("\\[")));
+  return stack.contains(QRegularExpression(QStringLiteral("\\|crashing_program\\.cpp *\\|[^|]*\\|[^|]*\\|") + line + QStringLiteral("\\[") +
+                                            (offset.isEmpty() ? QString() : offset + QStringLiteral("\\]"))));
 }
 
 TEST(CrashMatrix, EveryFatalSignalLeavesOneWholeReportWithItsSourceLineAndEndsWith128PlusTheSignal) {
@@ -48,6 +50,11 @@ TEST(CrashMatrix, EveryFatalSignalLeavesOneWholeReportWithItsSourceLineAndEndsWi
     const QString line = QRegularExpression(QStringLiteral("fault-line (\\d+)")).match(run.Errors).captured(1);
     ASSERT_FALSE(line.isEmpty()) << run.Errors.toStdString();
     EXPECT_TRUE(HasSourceLine(reports[0], line)) << reports[0].section(QStringLiteral("Modules Information:"), 0, 0).toStdString();
+    // The offset in brackets counts from the function's first line, also when it is split in hot and cold parts.
+    const QString first = QRegularExpression(QStringLiteral("function-line (\\d+)")).match(run.Errors).captured(1);
+    if (!first.isEmpty())
+      EXPECT_TRUE(HasSourceLine(reports[0], line, QString::number(line.toInt() - first.toInt())))
+          << reports[0].section(QStringLiteral("Modules Information:"), 0, 0).toStdString();
   }
 }
 

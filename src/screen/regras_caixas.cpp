@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "controle_ativo.h"
-#include "teclas_retidas.h"
 #include "painel_componentes.h"
+#include "teclas_retidas.h"
 #include "vinculo_campo.h"
 #include "data/dm.h"
 #include "data/texto_normal.h"

@@ -61,9 +61,31 @@ TFatalCapture capture;
 
 pid_t ThreadIdNow() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
+// kill(), tgkill() and sigqueue() fill si_pid and si_uid instead of a fault address.
+bool SentByProcess(const siginfo_t* info) {
+  return info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE;
+}
+
 std::exception_ptr ExceptionFor(int signal, const siginfo_t* info, void* pc) {
   char text[160];
   const void* at = info->si_addr;
+  // abort() sends SIGABRT to its own process: that stays an abort.
+  if (SentByProcess(info) && !(signal == SIGABRT && info->si_pid == ::getpid())) {
+    const char* name = sigabbrev_np(signal);
+    std::snprintf(text, sizeof text, "Signal SIG%s (%s) was sent by process %d (user %u)", name ? name : "?", sigdescr_np(signal),
+                  static_cast<int>(info->si_pid), static_cast<unsigned>(info->si_uid));
+    switch (signal) {
+      case SIGSEGV:
+      case SIGBUS:
+        return std::make_exception_ptr(EAccessViolation(text, signal));
+      case SIGFPE:
+        return std::make_exception_ptr(EInvalidOp(text, signal));
+      case SIGILL:
+        return std::make_exception_ptr(EPrivilege(text, signal));
+      default:
+        return std::make_exception_ptr(EAbortSignal(text, signal));
+    }
+  }
   switch (signal) {
     case SIGSEGV:
     case SIGBUS:

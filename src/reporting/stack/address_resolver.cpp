@@ -66,6 +66,7 @@ struct FunctionScope {
   QString Name, ClassName;
   Dwarf_Addr Entry = 0;  // the first instruction's address, relative to the module
   bool HasEntry = false;
+  int FirstLine = 0;  // the declaration's line, 0 when not known
 };
 
 // The class of each declaration, found once: finding a declaration's parents walks its whole unit.
@@ -123,6 +124,9 @@ bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out, ClassCa
       out->Entry = entry;
       out->HasEntry = true;
     }
+    // Through the abstract origin and the specification: split and inlined parts have none of their own.
+    int declared = 0;
+    if (dwarf_decl_line(function, &declared) == 0) out->FirstLine = declared;
     out->ClassName = ClassOf(&declaration, classes);
     found = !out->Name.isEmpty();
   }
@@ -221,8 +225,11 @@ TResolvedAddress TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
   if (cu && FindFunction(cu, address - bias, &function, session_->Classes)) {
     r.Procedure = function.Name;
     r.Class = function.ClassName;
-    // The offset counts lines from the line of the procedure's first instruction.
-    if (r.Line > 0 && function.HasEntry)
+    // The offset counts lines from the procedure's first line; a function split into hot and cold
+    // parts has no single entry, but its declaration still names that line.
+    if (r.Line > 0 && function.FirstLine > 0) {
+      if (r.Line >= function.FirstLine) r.Offset = r.Line - function.FirstLine;
+    } else if (r.Line > 0 && function.HasEntry)
       if (Dwfl_Line* first = dwfl_module_getsrc(module, function.Entry + bias)) {
         int firstLine = 0;
         if (dwfl_lineinfo(first, nullptr, &firstLine, nullptr, nullptr, nullptr) && r.Line >= firstLine) r.Offset = r.Line - firstLine;

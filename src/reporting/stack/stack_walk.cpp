@@ -4,6 +4,7 @@
 #include "stack_walk.h"
 
 #include <cstring>
+#include <vector>
 
 #include "address_resolver.h"
 #include "call_patterns.h"
@@ -19,7 +20,7 @@ class EntryAdder {
   EntryAdder(TVigrunStackList& list, const TVigrunModulesList& modules, TAddressResolver& resolver, const TWalkRequest& r)
       : list_(list), modules_(modules), resolver_(resolver), r_(r) {}
 
-  void Add(std::uintptr_t address, bool exceptionEntry) {
+  void Add(std::uintptr_t address, bool exceptionEntry, bool callTarget = false) {
     if (list_.Entries.size() >= kMaxStackEntries) return;
     const int index = index_++;
     if (r_.FirstIndex >= 0 && index < r_.FirstIndex) return;
@@ -33,8 +34,12 @@ class EntryAdder {
     e.ThreadRole = r_.Role;
     e.ExceptionEntry = exceptionEntry;
     list_.Entries.push_back(std::move(e));
+    if (callTarget) targets_.push_back(list_.Entries.size() - 1);
     ++added_;
   }
+
+  // The entries of called procedures' first instructions, by their place in the list.
+  const std::vector<std::size_t>& CallTargets() const { return targets_; }
 
  private:
   TVigrunStackList& list_;
@@ -43,6 +48,7 @@ class EntryAdder {
   const TWalkRequest& r_;
   int index_ = 0;
   int added_ = 0;
+  std::vector<std::size_t> targets_;
 };
 
 bool InModule(const TVigrunModulesList& modules, std::uintptr_t address) { return ModuleOf(modules, address) != nullptr; }
@@ -93,7 +99,7 @@ void Scan(const TWalkRequest& r, const TVigrunModulesList& modules, EntryAdder& 
       if (call.Direct && r.ResolveTargets) {
         const std::uintptr_t target = FollowImportJump(call.Target);
         std::uint8_t first = 0;
-        if (ReadMemory(target, &first, 1) && first != 0xE8 && InModule(modules, target)) adder.Add(target, false);
+        if (ReadMemory(target, &first, 1) && first != 0xE8 && InModule(modules, target)) adder.Add(target, false, true);
       }
       adder.Add(call.CallAddress, false);
     }
@@ -106,7 +112,7 @@ bool Visible(const TVigrunStackEntry& e) {
 
 // Hides the repeats a raw scan finds: the same call seen twice close together, and a procedure's
 // first line right after an entry of that same procedure.
-void PostFilter(std::vector<TVigrunStackEntry>& entries, std::size_t first) {
+void PostFilter(std::vector<TVigrunStackEntry>& entries, std::size_t first, const std::vector<std::size_t>& callTargets) {
   if (entries.size() < first + 2) return;
   for (std::size_t i = entries.size() - 1; i-- > first;) {
     TVigrunStackEntry& e = entries[i];
@@ -123,9 +129,9 @@ void PostFilter(std::vector<TVigrunStackEntry>& entries, std::size_t first) {
   }
   // A procedure's first line, found by resolving a call's target, says less than the entry of the
   // same procedure just before it (where that procedure really was): the first line goes.
-  for (std::size_t i = first + 1; i < entries.size(); ++i) {
+  for (std::size_t i : callTargets) {
     TVigrunStackEntry& e = entries[i];
-    if (e.Kind != TVigrunEntryKind::Full || e.Offset != 0) continue;
+    if (i <= first || e.Kind != TVigrunEntryKind::Full) continue;
     for (std::size_t j = i; j-- > first;) {
       const TVigrunStackEntry& before = entries[j];
       if (before.Kind == TVigrunEntryKind::Hidden) continue;
@@ -143,5 +149,5 @@ void WalkStack(TVigrunStackList& list, const TVigrunModulesList& modules, TAddre
   EntryAdder adder(list, modules, resolver, r);
   if (r.ExceptionAddress) adder.Add(r.ExceptionAddress, true);
   Scan(r, modules, adder);
-  PostFilter(list.Entries, first);
+  PostFilter(list.Entries, first, adder.CallTargets());
 }

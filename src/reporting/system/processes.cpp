@@ -1,4 +1,5 @@
-// Another user's process hides its executable's path: its name from /proc/<pid>/stat stands in.
+// Another user's process or a kernel thread hides its executable's path: its whole name from
+// /proc/<pid>/comm stands in. The list is in the order of the process IDs.
 #include "processes.h"
 
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "proc_readers.h"
 #include "../stack/modules.h"
@@ -24,7 +26,11 @@ TVigrunProcessesList ReadProcesses() {
     TVigrunProcessInfo p;
     p.Id = id;
     p.Path = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
-    if (p.Path.isEmpty()) p.Path = stat->Name;
+    if (p.Path.isEmpty()) {
+      p.Name = QString::fromUtf8(ReadSystemFile(folder + QStringLiteral("/comm"))).trimmed();
+      if (p.Name.isEmpty()) p.Name = stat->Name;
+      p.Path = p.Name;
+    }
     p.Version = VersionFromFileName(p.Path.section(QLatin1Char('/'), -1));
     const QList<QByteArray> statm = ReadSystemFile(folder + QStringLiteral("/statm")).split(' ');
     if (statm.size() > 1) p.Memory = statm[1].toLongLong() * page;
@@ -32,5 +38,6 @@ TVigrunProcessesList ReadProcesses() {
     p.Threads = stat->Threads;
     list.push_back(std::move(p));
   }
+  std::sort(list.begin(), list.end(), [](const TVigrunProcessInfo& a, const TVigrunProcessInfo& b) { return a.Id < b.Id; });
   return list;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <unistd.h>
+
 #include <csignal>
 
 #include "support/log_reading.h"
@@ -17,10 +19,12 @@ struct TCrashCase {
   const char* Type;
 };
 
-// The call-stack row of the program's own frame at that line of its source.
-bool HasSourceLine(const QString& report, const QString& line) {
+// The call-stack row of the program's own frame at that line of its source (and, when given, with
+// that offset in brackets).
+bool HasSourceLine(const QString& report, const QString& line, const QString& offset = QString()) {
   const QString stack = report.section(QStringLiteral("Call Stack Information:"), 1).section(QStringLiteral("Modules Information:"), 0, 0);
-  return stack.contains(QRegularExpression(QStringLiteral("\\|crashing_program\\.cpp *\\|[^|]*\\|[^|]*\\|") + line + QStringLiteral("\\[")));
+  return stack.contains(QRegularExpression(QStringLiteral("\\|crashing_program\\.cpp *\\|[^|]*\\|[^|]*\\|") + line + QStringLiteral("\\[") +
+                                            (offset.isEmpty() ? QString() : offset + QStringLiteral("\\]"))));
 }
 
 TEST(CrashMatrix, EveryFatalSignalLeavesOneWholeReportWithItsSourceLineAndEndsWith128PlusTheSignal) {
@@ -46,6 +50,38 @@ TEST(CrashMatrix, EveryFatalSignalLeavesOneWholeReportWithItsSourceLineAndEndsWi
     const QString line = QRegularExpression(QStringLiteral("fault-line (\\d+)")).match(run.Errors).captured(1);
     ASSERT_FALSE(line.isEmpty()) << run.Errors.toStdString();
     EXPECT_TRUE(HasSourceLine(reports[0], line)) << reports[0].section(QStringLiteral("Modules Information:"), 0, 0).toStdString();
+    // The offset in brackets counts from the function's first line, also when it is split in hot and cold parts.
+    const QString first = QRegularExpression(QStringLiteral("function-line (\\d+)")).match(run.Errors).captured(1);
+    if (!first.isEmpty())
+      EXPECT_TRUE(HasSourceLine(reports[0], line, QString::number(line.toInt() - first.toInt())))
+          << reports[0].section(QStringLiteral("Modules Information:"), 0, 0).toStdString();
+  }
+}
+
+TEST(CrashMatrix, ASignalSentByAnotherProcessIsDescribedAsSentWithItsSenderAndNoFaultAddress) {
+  const struct {
+    int Signal;
+    const char* Option;
+    const char* Name;
+  } cases[] = {{SIGSEGV, "-SEGV", "SIGSEGV"}, {SIGILL, "-ILL", "SIGILL"}, {SIGFPE, "-FPE", "SIGFPE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FailingProgram program(QStringLiteral("vigrun_crashing"));
+    const std::unique_ptr<QProcess> target = program.Start({QStringLiteral("wait-for-signal")});
+    while (!target->canReadLine()) ASSERT_TRUE(target->waitForReadyRead(30000)) << "the program never waited";
+    QProcess sender;
+    sender.start(QStringLiteral("kill"), {QString::fromLatin1(c.Option), QString::number(target->processId())});
+    ASSERT_TRUE(sender.waitForStarted());
+    const qint64 senderId = sender.processId();
+    ASSERT_TRUE(sender.waitForFinished());
+    ASSERT_TRUE(target->waitForFinished(30000)) << "the program hung";
+    EXPECT_EQ(target->exitCode(), 128 + c.Signal);
+    const QStringList reports = program.Reports();
+    ASSERT_EQ(reports.size(), 1) << target->readAllStandardError().toStdString();
+    const QString message = ReportItem(reports[0], QStringLiteral("2.6"));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Signal ") + QString::fromLatin1(c.Name) + QStringLiteral(" ("))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("was sent by process %1 (user %2)").arg(senderId).arg(::getuid()))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("address"), Qt::CaseInsensitive)) << message.toStdString();
   }
 }
 

@@ -1,5 +1,6 @@
 // A program that ends by a real fatal signal in the way its first argument names. Before the
-// failure it prints "fault-line N": the source line where the failing call or instruction is.
+// failure it prints "fault-line N": the source line where the failing call or instruction is, and
+// for a failure in main "function-line N": the line where main begins.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -54,9 +55,13 @@ extern "C" __attribute__((visibility("default"))) void ConstructorRunning() {
   std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
+constexpr int kMainLine = __LINE__ + 1;
 int main(int argc, char** argv) {
   const QByteArray mode = argc > 1 ? argv[1] : "";
   if (mode == "segv-main") {
+    char first[32];
+    const int length = std::snprintf(first, sizeof first, "function-line %d\n", kMainLine);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, first, static_cast<std::size_t>(length));
     FaultLine(__LINE__ + 1);
     *nowhere = 0x51;
   } else if (mode == "segv-worker") {
@@ -141,6 +146,11 @@ int main(int argc, char** argv) {
   } else if (mode == "sigill") {
     FaultLine(__LINE__ + 1);
     asm volatile("ud2");
+  } else if (mode == "wait-for-signal") {
+    // Another process sends the fatal signal; "waiting" tells it when the handlers are in place.
+    const char waiting[] = "waiting\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, waiting, sizeof waiting - 1);
+    for (;;) ::pause();
   } else if (mode == "sigfpe") {
     volatile int zero = 0;
     FaultLine(__LINE__ + 1);

@@ -17,6 +17,7 @@
 #include "stack/modules.h"
 #include "stack/stack_walk.h"
 #include "system/proc_readers.h"
+#include "system/processes.h"
 #include "system/system_values.h"
 
 namespace {
@@ -208,6 +209,24 @@ TEST(Modules, TheListHoldsTheTestSortedWithSizesAndTheVersionOfItsFileName) {
   EXPECT_GT(self->Size, 0);
   EXPECT_EQ(VersionFromFileName(QStringLiteral("libQt6Core.so.6.4.2")), QStringLiteral("6.4.2"));
   EXPECT_TRUE(VersionFromFileName(QStringLiteral("tessaly")).isEmpty());
+}
+
+TEST(Processes, AHiddenExecutableGivesTheWholeNameFromCommAndTheIdsAreInNumericOrder) {
+  const TVigrunProcessesList list = ReadProcesses();
+  ASSERT_GT(list.size(), 1u);
+  for (std::size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1].Id, list[i].Id) << list[i - 1].Id << " before " << list[i].Id;
+  int slashed = 0;
+  for (const TVigrunProcessInfo& p : list) {
+    const QString folder = QStringLiteral("/proc/%1").arg(p.Id);
+    if (p.Path.startsWith(QLatin1Char('/'))) continue;  // its executable was seen
+    QFile comm(folder + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly)) continue;  // ended meanwhile
+    const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+    // A kernel worker's name goes on after "-" with the work it does now, which changes meanwhile.
+    EXPECT_EQ(p.FileName().section(QLatin1Char('-'), 0, 0), name.section(QLatin1Char('-'), 0, 0)) << p.Id;
+    if (name.contains(QLatin1Char('/'))) ++slashed;
+  }
+  if (slashed == 0) GTEST_SKIP() << "no process seen here has a \"/\" in its name (kernel threads are hidden)";
 }
 
 TEST(ProcReaders, StatLinesOsReleaseResolverAndMeminfo) {

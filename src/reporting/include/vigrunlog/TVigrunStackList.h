@@ -77,6 +77,8 @@ struct TVigrunProcessInfo {
   QString Priority;  // "Normal", "Low", ...
   qint64 Memory = 0;
   int Threads = 0;
-  QString FileName() const { return Path.section(QLatin1Char('/'), -1); }
+  // Set when the path is hidden: the process's own name, which may hold a "/" (ksoftirqd/0).
+  QString Name;
+  QString FileName() const { return Name.isEmpty() ? Path.section(QLatin1Char('/'), -1) : Name; }
 };
 using TVigrunProcessesList = std::vector<TVigrunProcessInfo>;

@@ -9,7 +9,7 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libcurl4-openssl-dev libcapstone-dev libdw-dev libelf-dev
   python3 procps iproute2 elfutils clang libclang-rt-14-dev
-  xvfb openbox xdotool x11-utils xclip locales libxcb-xfixes0-dev
+  xvfb openbox xdotool x11-utils x11-xkb-utils xclip locales libxcb-xfixes0-dev
   python3-aiosmtpd python3-dnslib python3-pyftpdlib libxml2-dev openssl unzip pngcheck xdg-utils imagemagick
 )
 

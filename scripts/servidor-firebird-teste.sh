@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A private Firebird server for the tests, never the system-wide one:
-#   servidor-firebird-teste.sh iniciar PASTA PORTA BANCO   serves BANCO on 127.0.0.1:PORTA under the
-#                                                         suite's database path, SYSDBA / brightoak
+#   servidor-firebird-teste.sh iniciar PASTA PORTA BANCO [USUARIO]   serves BANCO on 127.0.0.1:PORTA
+#                       under the suite's database path, SYSDBA / brightoak (SENHA_SYSDBA names another
+#                       password); with USUARIO the server runs as that system user, as Debian's runs
+#                       as firebird, and PASTA becomes that user's
 #   servidor-firebird-teste.sh parar PASTA
 set -euo pipefail
 acao=${1:?"uso: iniciar PASTA PORTA BANCO | parar PASTA"}
@@ -22,6 +24,7 @@ if [ "$acao" = parar ]; then parar; exit 0; fi
 
 porta=${3:?"falta a porta"}
 banco=${4:?"falta o banco"}
+usuario=${5:-}
 mkdir -p "$pasta/trava"
 for item in plugins UDF firebird.msg plugins.conf; do ln -sfn "$fb/$item" "$pasta/$item"; done
 # The engine loads character sets only from a real intl folder under its root, not through a link.
@@ -41,10 +44,16 @@ security.db = $pasta/security3.fdb
 C:\\quilmora\\dados\\quilmora.bd = $banco
 CONF
 export FIREBIRD="$pasta" FIREBIRD_LOCK="$pasta/trava" FIREBIRD_TMP="$pasta/trava"
-echo "create or alter user SYSDBA password 'brightoak' using plugin Srp; commit;" |
+echo "create or alter user SYSDBA password '${SENHA_SYSDBA:-brightoak}' using plugin Srp; commit;" |
   isql-fb -q -b -user SYSDBA "$pasta/security3.fdb"
 parar
-/usr/sbin/firebird >"$pasta/servidor.log" 2>&1 &
+if [ -n "$usuario" ]; then
+  chown -R "$usuario:" "$pasta"
+  setpriv --reuid="$usuario" --regid="$(id -g "$usuario")" --init-groups env FIREBIRD="$pasta" FIREBIRD_LOCK="$pasta/trava" FIREBIRD_TMP="$pasta/trava" \
+    /usr/sbin/firebird >"$pasta/servidor.log" 2>&1 &
+else
+  /usr/sbin/firebird >"$pasta/servidor.log" 2>&1 &
+fi
 echo $! >"$pasta/servidor.pid"
 for _ in $(seq 100); do
   if (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then exit 0; fi

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr const char* kSenhaSysdba = "brightoak";
-
 qsizetype LinhaDoParametro(const QStringList& linhas, const QString& nome) {
   for (qsizetype i = 0; i < linhas.size(); ++i) {
     const qsizetype igual = linhas[i].indexOf(QLatin1Char('='));
@@ -24,7 +22,7 @@ ConexaoSQL::ConexaoSQL(const QString& nomeConexao, const QString& banco, const Q
       QStringLiteral("Database=") + banco,
       QStringLiteral("RoleName=RoleName"),
       QStringLiteral("User_Name=sysdba"),
-      QStringLiteral("Password=") + QLatin1String(kSenhaSysdba),
+      QStringLiteral("Password=") + QLatin1String(kSenhaSysdbaDaSuite),
       QStringLiteral("ServerCharSet=") + conjuntoServidor,
       QStringLiteral("SQLDialect=3"),
       QStringLiteral("ErrorResourceFile="),
@@ -63,18 +61,40 @@ QString ConexaoSQL::ArquivoDaBiblioteca(const QString& bibliotecaCliente) {
   return arquivo;
 }
 
-void ConexaoSQL::Open() {
-  if (anexo_) return;
-  ClienteFirebird& cliente = ClienteFirebird::Biblioteca(ArquivoDaBiblioteca(BibliotecaCliente));
-  const QString banco = Parametro(QStringLiteral("Database"));
+ParametrosAnexo ConexaoSQL::ParametrosDoAnexo() const {
   ParametrosAnexo p;
   p.usuario = Parametro(QStringLiteral("User_Name"));
   p.senha = Parametro(QStringLiteral("Password"));
   p.papel = Parametro(QStringLiteral("RoleName"));
   p.conjuntoCaracteres = Parametro(QStringLiteral("ServerCharSet"));
   p.dialeto = Parametro(QStringLiteral("SQLDialect")).toInt();
-  p.motorLocal = EhArquivoLocal(banco);
-  anexo_ = std::make_unique<AnexoFirebird>(cliente, p.motorLocal ? CaminhoLocal(banco) : banco, p, &vigia_);
+  p.motorLocal = EhArquivoLocal(Parametro(QStringLiteral("Database")));
+  return p;
+}
+
+QString ConexaoSQL::BancoDoAnexo(const ParametrosAnexo& p) const {
+  const QString banco = Parametro(QStringLiteral("Database"));
+  return p.motorLocal ? CaminhoLocal(banco) : banco;
+}
+
+void ConexaoSQL::Open() {
+  if (anexo_) return;
+  ClienteFirebird& cliente = ClienteFirebird::Biblioteca(ArquivoDaBiblioteca(BibliotecaCliente));
+  const ParametrosAnexo p = ParametrosDoAnexo();
+  anexo_ = std::make_unique<AnexoFirebird>(cliente, BancoDoAnexo(p), p, &vigia_);
+}
+
+std::function<bool()> ConexaoSQL::TesteDeResposta() const {
+  ClienteFirebird& cliente = ClienteFirebird::Biblioteca(ArquivoDaBiblioteca(BibliotecaCliente));
+  const ParametrosAnexo p = ParametrosDoAnexo();
+  return [&cliente, p, banco = BancoDoAnexo(p)] {
+    try {
+      const AnexoFirebird teste(cliente, banco, p);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
 }
 
 void ConexaoSQL::Close() { anexo_.reset(); }

@@ -3,9 +3,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "firebird/anexo_firebird.h"
+
+// SYSDBA's password on the suite's servers: every connection of the suite uses it.
+inline constexpr char kSenhaSysdbaDaSuite[] = "brightoak";
 
 class ConexaoSQL {
  public:
@@ -32,6 +36,10 @@ class ConexaoSQL {
   // The open attachment; opens the connection first when it is closed or was found lost.
   AnexoFirebird& Anexo();
 
+  // A test whether the server answers, to be run on any thread: it opens an attachment of its own
+  // (unwatched, so that no question is asked) and closes it again.
+  std::function<bool()> TesteDeResposta() const;
+
   // Watches this connection's calls that wait on the server (the screen hangs its busy sign and its
   // question on it).
   VigiaDoServidor& Vigia() { return vigia_; }
@@ -44,6 +52,9 @@ class ConexaoSQL {
   static QString ArquivoDaBiblioteca(const QString& bibliotecaCliente);
 
  private:
+  ParametrosAnexo ParametrosDoAnexo() const;
+  QString BancoDoAnexo(const ParametrosAnexo& p) const;
+
   QStringList parametros_;
   VigiaDoServidor vigia_;  // declared before the attachment, which uses it until it is destroyed
   std::unique_ptr<AnexoFirebird> anexo_;

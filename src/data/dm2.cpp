@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "banco_central.h"
+#include "erro_banco.h"
+#include "explicacao_conexao.h"
 #include "shell/erros.h"
 #include "shell/estado_sessao.h"
 #include "shell/mensagens.h"
@@ -36,9 +38,15 @@ void TDM2::DataModuleCreate() {
   try {
     SQLConnection1.Open();
   } catch (const std::exception& falha) {
-    MostrarMensagem(MensagemFalhaConexao(EstadoSessao.IpServidorCentral, NomeDaClasse(falha),
-                                         QString::fromUtf8(falha.what())),
-                    TipoMensagem::Erro);
+    QString mensagem = MensagemFalhaConexao(EstadoSessao.IpServidorCentral, NomeDaClasse(falha),
+                                            QString::fromUtf8(falha.what()));
+    // The suite's lead line stays; what to fix follows, for the mistakes a new site makes.
+    const auto* erroBanco = dynamic_cast<const EDatabaseError*>(&falha);
+    const QString explicacao =
+        erroBanco && qEnvironmentVariableIsEmpty("QUILMORA_DB") ? ExplicacaoDaConexao(*erroBanco, EstadoSessao.IpServidorCentral)
+                                                                : QString();
+    if (!explicacao.isEmpty()) mensagem += QStringLiteral("\r\n\r\n") + explicacao;
+    MostrarMensagem(mensagem, TipoMensagem::Erro);
     std::exit(kSaidaSemServidor);
   }
 }

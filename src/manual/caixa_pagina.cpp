@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "screen/teclas_alt.h"
 #include "shell/texto_1252.h"
 
 namespace {
@@ -38,6 +39,7 @@ QString TCaixaDePagina::TextoArmazenavel() const {
 }
 
 void TCaixaDePagina::keyPressEvent(QKeyEvent* evento) {
+  if (RecusarTextoComAlt(evento)) return;
   if (!CabeTodoEmCp1252(evento->text())) {
     evento->accept();
     return;

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-ControleAtivo::ControleAtivo(QWidget* painel) : QObject(painel), painel_(painel) {
+#include "teclas_retidas.h"
+
+ControleAtivo::ControleAtivo(QWidget* painel, TeclasRetidas& teclas) : QObject(painel), painel_(painel), teclas_(teclas) {
   connect(qApp, &QApplication::focusChanged, this, [this] { Sincronizar(); });
 }
 
@@ -66,7 +68,12 @@ void ControleAtivo::Sincronizar() {
 
 void ControleAtivo::MoverPara(QWidget* caixa) {
   if (saindo_) destino_ = caixa;
+  teclas_.Reter();
   QTimer::singleShot(0, this, [this, alvo = QPointer<QWidget>(caixa)] {
+    struct AoTerminar {
+      TeclasRetidas& teclas;
+      ~AoTerminar() { teclas.Entregar(); }
+    } entrega{teclas_};
     const bool pode = alvo && alvo->isEnabled() && alvo->isVisible();
     if (pode) alvo->setFocus(Qt::OtherFocusReason);
     if (destino_ == alvo) destino_ = nullptr;  // not entered yet: the window is inactive, or the move failed

@@ -10,10 +10,12 @@
 #include <vector>
 
 class QWidget;
+class TeclasRetidas;
 
 class ControleAtivo : public QObject {
  public:
-  explicit ControleAtivo(QWidget* painel);
+  // Keys typed while a move is still to come are held by `teclas` and reach the box moved to.
+  ControleAtivo(QWidget* painel, TeclasRetidas& teclas);
 
   void Observar(QWidget* caixa);
   QWidget* Atual() const { return atual_; }
@@ -41,6 +43,7 @@ class ControleAtivo : public QObject {
   QWidget* CaixaComFoco() const;
 
   QWidget* painel_;
+  TeclasRetidas& teclas_;
   std::vector<QWidget*> caixas_;
   QPointer<QWidget> atual_;
   QPointer<QWidget> destino_;  // where a move asked by a leaving rule goes

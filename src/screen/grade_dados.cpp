@@ -1,6 +1,8 @@
 // The model reads each cell from the dataset's packed rows when the view draws it.
 #include "grade_dados.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 
 #include "data/conjuntos/data_source.h"
@@ -61,8 +63,10 @@ void TDBGrid::DefinirFonte(TDataSource& fonte, std::vector<ColunaDeGrade> coluna
   fonte_ = &fonte;
   modelo_ = new ModeloDeGrade(*fonte.DataSet, std::move(colunas), this);
   setModel(modelo_);
+  // A column is never narrower than its title as the header's font draws it.
   for (int i = 0; i < static_cast<int>(modelo_->Colunas().size()); ++i)
-    if (modelo_->Colunas()[i].largura > 0) setColumnWidth(i, modelo_->Colunas()[i].largura);
+    if (modelo_->Colunas()[i].largura > 0)
+      setColumnWidth(i, std::max(modelo_->Colunas()[i].largura, horizontalHeader()->sectionSizeHint(i)));
   connect(&fonte, &TDataSource::DadosMudaram, this, &TDBGrid::AoMudarDados);
   connect(&fonte, &TDataSource::CampoMudou, this, &TDBGrid::AoMudarDados);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::AoMudarLinhaAtual);

@@ -22,11 +22,11 @@ void TDBNavigator::DefinirFonte(TDataSource& fonte) {
   fonte_ = &fonte;
   TClientDataSet& ds = *fonte.DataSet;
   // The insert button inserts before the current record; the post and cancel buttons act on the
-  // record being edited or inserted.
+  // record being edited or inserted; refresh writes what is pending before it reads again.
   const std::array<std::function<void()>, 9> acoes = {
       [&ds] { ds.First(); },  [&ds] { ds.Prior(); }, [&ds] { ds.Next(); },
       [&ds] { ds.Last(); },   [&ds] { ds.Insert(); }, [&ds] { ds.Edit(); },
-      [&ds] { ds.Post(); },   [&ds] { ds.Cancel(); }, [&ds] { ds.Refresh(); }};
+      [&ds] { ds.Post(); },   [&ds] { ds.Cancel(); }, [&ds] { ds.GravarPendentesEReler(); }};
   for (int i = 0; i < 9; ++i) connect(Botoes[i], &QToolButton::clicked, this, acoes[i]);
   connect(&fonte, &TDataSource::DadosMudaram, this, &TDBNavigator::AtualizarBotoes);
   connect(&fonte, &TDataSource::EstadoMudou, this, &TDBNavigator::AtualizarBotoes);

@@ -9,10 +9,12 @@
 #include "comandos_registro.h"
 #include "controle_ativo.h"
 #include "cores.h"
+#include "guarda_caixas.h"
 #include "pesquisa_componentes.h"
 #include "tabela_produtos.h"
 #include "teclas_retidas.h"
 #include "vinculo_campo.h"
+#include "data/conjuntos/gravacao_em_segundo_plano.h"
 #include "data/dm.h"
 #include "shell/estado_sessao.h"
 
@@ -53,7 +55,7 @@ QPushButton* Botao(QWidget* pai, const QString& texto, int x, int y, int largura
 }  // namespace
 
 TPainelComponentes::TPainelComponentes(QWidget* pai)
-    : QFrame(pai), controle_(new ControleAtivo(this)), teclas_(new TeclasRetidas(this)) {
+    : QFrame(pai), teclas_(new TeclasRetidas(this)), controle_(new ControleAtivo(this, *teclas_)) {
   setObjectName(QStringLiteral("PainelComponentes"));
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   MontarRotulos();
@@ -69,6 +71,16 @@ void TPainelComponentes::MontarRotulos() {
   Label10 = Rotulo(this, QStringLiteral("Estoq. Mínimo"), 16, 285, 98, 16);
   Label357 = Rotulo(this, QStringLiteral("Estoq. Máximo"), 16, 342, 102, 16);
   Label143 = Rotulo(this, QStringLiteral("Custo Unit. R$"), 17, 401, 98, 16);
+  LabelPendentes = Rotulo(this, QString(), 16, 468, 721, 16);
+  Colorir(LabelPendentes, QPalette::WindowText, QColor(255, 0, 0));
+  LabelPendentes->hide();
+}
+
+void TPainelComponentes::MostrarPendentes(int quantidade) {
+  LabelPendentes->setText(QStringLiteral("%1 alteração(ões) não gravada(s) no servidor: serão gravadas assim que ele "
+                                         "responder.").arg(quantidade));
+  LabelPendentes->adjustSize();
+  LabelPendentes->setVisible(quantidade > 0);
 }
 
 void TPainelComponentes::MontarCaixas() {
@@ -189,10 +201,28 @@ void TPainelComponentes::VincularCampos(TDataSource& fonte, TDataSource& nomes) 
   vinculos_[DBEdit25] = new VinculoDeCampo(DBEdit25, fonte, QStringLiteral("ESTOQUECRITICO"));
   vinculos_[DBEdit90] = new VinculoDeCampo(DBEdit90, fonte, QStringLiteral("ESTOQUEMAXIMO"));
   vinculos_[DBEdit2] = new VinculoDeCampo(DBEdit2, fonte, QStringLiteral("CUSTOUNITR"));
+  // Installed after the bindings, so that a refused change never starts an edit.
+  auto* guarda = new GuardaDeCaixas(
+      this, [this](QWidget* caixa) { return CaixaAlteravel(caixa); },
+      [this](QWidget* caixa, const QKeyEvent* tecla) { return vinculos_.at(caixa)->AlteraOTexto(tecla); });
+  for (QWidget* caixa : CaixasProduto()) guarda->Guardar(caixa);
+  auto* pendentes = new GravacaoEmSegundoPlano(*fonte.DataSet, this);
+  pendentes->PodeGravar = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
+  connect(pendentes, &GravacaoEmSegundoPlano::PendentesMudaram, this, &TPainelComponentes::MostrarPendentes);
   DBNavigator1->DefinirFonte(fonte);
   LigarComandosDeRegistro(*this, *fonte.DataSet);
   pnlTabProdutos->Vincular(fonte);
   Pesquisa->Vincular(nomes);
+}
+
+// The code box hands the focus on as soon as it gets it, and so does the cost box for a user without
+// the cost right: the user never writes into either. A disabled or read-only box is locked.
+bool TPainelComponentes::CaixaAlteravel(QWidget* caixa) const {
+  if (caixa == DBEdit50) return false;
+  if (caixa == DBEdit2 && !EstadoSessao.AcessoCusto) return false;
+  const auto* combo = qobject_cast<const QComboBox*>(caixa);
+  const QLineEdit* edicao = combo ? combo->lineEdit() : qobject_cast<const QLineEdit*>(caixa);
+  return caixa->isEnabled() && caixa->isVisible() && !(edicao && edicao->isReadOnly());
 }
 
 bool TPainelComponentes::AcionarAtalho(QChar letra) {

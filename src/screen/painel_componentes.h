@@ -37,6 +37,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   QLabel* Label10;
   QLabel* Label357;
   QLabel* Label143;
+  // Shown while changes the server did not receive are pending on this computer.
+  QLabel* LabelPendentes;
 
   QLineEdit* dbedtDCB;
   QLineEdit* DBEdit50;
@@ -100,6 +102,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   // Disables the code box too (the table view leaves all seven boxes disabled).
   void DesabilitarCodigo();
   bool CamposVinculados() const { return vinculado_; }
+  // Whether the user may change the box now, by any means.
+  bool CaixaAlteravel(QWidget* caixa) const;
 
   // The deletion-code box of the deletion panel, when the window has one.
   QLineEdit* Edit1 = nullptr;
@@ -142,10 +146,12 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   void AoSair(QWidget* caixa);
   bool AoTeclar(QWidget* caixa, QKeyEvent* evento);
 
+  void MostrarPendentes(int quantidade);
+
   bool vinculado_ = false;
   int marcaTabela_ = 0;  // the code box's integer marker: 1 after a key pressed in the table view
   TDataSource* fonte_ = nullptr;
   std::map<QWidget*, VinculoDeCampo*> vinculos_;
-  ControleAtivo* controle_;
   TeclasRetidas* teclas_;
+  ControleAtivo* controle_;
 };

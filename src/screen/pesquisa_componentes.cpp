@@ -2,6 +2,7 @@
 // the rules of a cursor move; the search itself changes no data.
 #include "pesquisa_componentes.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -61,13 +62,22 @@ TPainelPesqComp::TPainelPesqComp(QWidget* pai) : QFrame(pai) {
   GradeCompNomes->setFont(Fonte(11, false));
   GradeCompNomes->horizontalHeader()->setFont(Fonte(11, true));
   GradeCompNomes->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Label173 = new QLabel(QStringLiteral("Tecle  ENTER  para confirmar ou   ESC   para cancelar"), this);
+  const QString rodape = QStringLiteral("Tecle  ENTER  para confirmar ou   ESC   para cancelar");
+  Label173 = new QLabel(rodape, this);
   Label173->setGeometry(135, 346, 326, 16);
   Label173->setFont(Fonte(13, false));
   Colorir(Label173, QPalette::WindowText, QColor(0, 0, 128));
-  // The buttons lie over the label's words "ENTER" and "ESC".
-  AceitaComp = BotaoDoPainel(this, QStringLiteral("Enter"), {174, 345, 51, 22}, QColor(0, 0, 128));
-  AbandonaPesqComp = BotaoDoPainel(this, QStringLiteral("Esc"), {337, 345, 38, 22}, Qt::red);
+  // A substituted font may be wider than the suite's: the label takes its caption's width.
+  Label173->adjustSize();
+  // The buttons lie over the label's words "ENTER" and "ESC", wherever the font puts them.
+  const QFontMetrics medidas(Label173->font());
+  const auto sobreAPalavra = [&](const QString& palavra, int largura) {
+    const qsizetype inicio = rodape.indexOf(palavra);
+    const int centro = medidas.horizontalAdvance(rodape.left(inicio)) + medidas.horizontalAdvance(palavra) / 2;
+    return QRect(Label173->x() + centro - largura / 2, 345, largura, 22);
+  };
+  AceitaComp = BotaoDoPainel(this, QStringLiteral("Enter"), sobreAPalavra(QStringLiteral("ENTER"), 51), QColor(0, 0, 128));
+  AbandonaPesqComp = BotaoDoPainel(this, QStringLiteral("Esc"), sobreAPalavra(QStringLiteral("ESC"), 38), Qt::red);
   setTabOrder(GradeCompNomes, AceitaComp);
   setTabOrder(AceitaComp, AbandonaPesqComp);
   hide();

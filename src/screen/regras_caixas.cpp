@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "controle_ativo.h"
+#include "teclas_retidas.h"
 #include "painel_componentes.h"
 #include "vinculo_campo.h"
 #include "data/dm.h"
@@ -104,8 +105,13 @@ void TPainelComponentes::DBEdit1Enter() {
     DBEdit1->setText(normal);
     vinculos_.at(DBEdit1)->MarcarDigitado();
   }
-  // Selected once the box's own focus handling has run, which would otherwise move the cursor.
-  QTimer::singleShot(0, DBEdit1, [caixa = DBEdit1] { caixa->selectAll(); });
+  // Selected once the box's own focus handling has run, which would otherwise move the cursor; keys
+  // typed meanwhile wait for the selection, or it would take them in and the next key replace them.
+  teclas_->Reter();
+  QTimer::singleShot(0, DBEdit1, [caixa = DBEdit1, teclas = teclas_] {
+    caixa->selectAll();
+    teclas->Entregar();
+  });
 }
 
 void TPainelComponentes::DBEdit1Exit() {

@@ -8,9 +8,7 @@
 TeclasRetidas::TeclasRetidas(QWidget* janela) : QObject(janela), janela_(janela) {}
 
 void TeclasRetidas::Reter() {
-  if (retendo_) return;
-  retendo_ = true;
-  qApp->installEventFilter(this);
+  if (retencoes_++ == 0) qApp->installEventFilter(this);
 }
 
 bool TeclasRetidas::eventFilter(QObject* objeto, QEvent* evento) {
@@ -22,14 +20,23 @@ bool TeclasRetidas::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TeclasRetidas::Entregar() {
-  if (!retendo_) return;
-  retendo_ = false;
+  if (retencoes_ == 0) return;
+  if (--retencoes_ > 0) return;
   qApp->removeEventFilter(this);
-  std::vector<std::unique_ptr<QEvent>> teclas;
-  teclas.swap(teclas_);
+  Enviar();
+}
+
+void TeclasRetidas::Enviar() {
+  // A hold that ends while held keys are being sent (the rule a key ran settled at once) goes on
+  // with the same sending.
+  if (enviando_) return;
+  enviando_ = true;
   QWidget* janela = janela_->window();
-  for (const auto& tecla : teclas) {
+  while (retencoes_ == 0 && !teclas_.empty()) {
+    std::unique_ptr<QEvent> tecla = std::move(teclas_.front());
+    teclas_.pop_front();
     QWidget* foco = janela->focusWidget();
     QCoreApplication::sendEvent(foco ? foco : janela, tecla.get());
   }
+  enviando_ = false;
 }

@@ -1,11 +1,12 @@
-// Keys typed into a window while a rule waits are held and then handed, in order, to the control the
-// wait ends in, as a keyboard's queue delivers them after a wait that blocks the screen.
+// Keys typed into a window while the screen is between states (a rule waits, a focus move or a
+// selection is still to come) are held and then handed, in order, to the control the screen has
+// settled in, as a keyboard's queue delivers them after a wait that blocks the screen.
 #pragma once
 
 #include <QEvent>
 #include <QObject>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class QWidget;
 
@@ -13,16 +14,20 @@ class TeclasRetidas : public QObject {
  public:
   explicit TeclasRetidas(QWidget* janela);
 
-  // Holds every key typed into the window from now on.
+  // Holds every key typed into the window from now on, until each Reter has had its Entregar.
   void Reter();
-  // Stops holding and sends the held keys, in order, to the window's focus at the moment each is sent.
+  // Ends one hold; once none is left, sends the held keys, in order, to the window's focus at the
+  // moment each is sent. A key whose handling starts a new hold leaves the keys after it held.
   void Entregar();
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
+  void Enviar();
+
   QWidget* janela_;
-  bool retendo_ = false;
-  std::vector<std::unique_ptr<QEvent>> teclas_;
+  int retencoes_ = 0;
+  bool enviando_ = false;
+  std::deque<std::unique_ptr<QEvent>> teclas_;
 };

@@ -33,6 +33,8 @@ class VinculoDeCampo : public QObject {
   // Writes what was typed into the field now; raises what the field raises, keeping the text pending.
   void Gravar();
   const QString& NomeDoCampo() const { return campo_; }
+  // Whether the key, reaching the box, would change its text.
+  bool AlteraOTexto(const QKeyEvent* tecla) const;
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -44,7 +46,6 @@ class VinculoDeCampo : public QObject {
   void AoMudarRegistro();
   void AoMudarCampo(int indice);
   void AoDigitar();
-  bool AlteraOTexto(const QKeyEvent* tecla) const;
 
   QWidget* caixa_;      // the widget that holds the focus and receives the keys
   QLineEdit* edicao_;   // the text

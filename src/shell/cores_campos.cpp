@@ -1,7 +1,9 @@
 // Field colours: the program creates the file once and never writes it otherwise.
 #include "cores_campos.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "caminhos_locais.h"
 #include "erros.h"
@@ -48,6 +50,9 @@ void CriarArquivoPadrao(QFile& arquivo) {
 void LerCoresDosCampos() {
   QFile arquivo(CaminhoLocal(QStringLiteral("c:\\quilmora\\CorCampos.txt")));
   if (!arquivo.exists()) {
+    // A new workstation has no suite folder yet: it is made here, where the program first writes
+    // into it (a file standing in its place still fails the creation below, with its message).
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
     CriarArquivoPadrao(arquivo);
     EstadoSessao.CorCampoNormal = kBranco;
     EstadoSessao.CorCampoFoco = kAmareloClaro;

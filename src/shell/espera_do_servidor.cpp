@@ -49,14 +49,27 @@ class CursorDeEspera : public QObject {
   bool mostrado_ = false;
 };
 
+// How long a wait goes on, after the question would have been asked, when the question's program is missing.
+constexpr int kSegundosSemAviso = 30;
+
 // Runs tessaly-aviso and waits for its answer while the call waits; true when the user gives up.
 bool PerguntarAoUsuario(const QString& programa, const std::function<bool()>& aindaEsperando) {
   const QByteArray caminho = programa.toLocal8Bit();
   char* argumentos[] = {const_cast<char*>(caminho.constData()), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, caminho.constData(), nullptr, nullptr, argumentos, environ) != 0) {
-    RegistrarNoErroPadrao(QStringLiteral("O servidor de banco de dados não responde; %1 não pôde ser iniciado.").arg(programa));
-    return false;
+    // Without the question the clerk could not stop the wait: it ends by itself, and the program
+    // then tells that the operation was cancelled.
+    RegistrarNoErroPadrao(QStringLiteral("O servidor de banco de dados não responde; %1 não pôde ser iniciado: a operação "
+                                         "será cancelada se o servidor não responder em %2 segundos.")
+                              .arg(programa)
+                              .arg(kSegundosSemAviso));
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(kSegundosSemAviso);
+    while (std::chrono::steady_clock::now() < limite) {
+      if (!aindaEsperando()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
   }
   for (;;) {
     int situacao = 0;

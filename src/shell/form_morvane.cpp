@@ -17,6 +17,7 @@
 #include "estado_sessao.h"
 #include "marcador_em_uso.h"
 #include "screen/cores.h"
+#include "screen/teclas_alt.h"
 #include "shell/mensagens.h"
 
 TFormMorvane* FormMorvane = nullptr;
@@ -234,7 +235,7 @@ bool TFormMorvane::TratarTecla(QKeyEvent* evento) {
     return true;
   }
   // Alt with a letter, or with "+", which a keyboard gives as Shift+"=" or on its keypad: the key
-  // says which, the text may be empty while Alt is held.
+  // says which, the text may be empty while Alt is held. One that no button takes types nothing.
   if (!(evento->modifiers() & Qt::AltModifier)) return false;
   const int tecla = evento->key();
   QChar letra;
@@ -242,9 +243,8 @@ bool TFormMorvane::TratarTecla(QKeyEvent* evento) {
     letra = QChar(u'a' + (tecla - Qt::Key_A));
   else if (tecla == Qt::Key_Plus)
     letra = QLatin1Char('+');
-  else
-    return false;
-  return PainelComponentes->AcionarAtalho(letra);
+  if (!letra.isNull() && PainelComponentes->AcionarAtalho(letra)) return true;
+  return RecusarTextoComAlt(evento);
 }
 
 void TFormMorvane::resizeEvent(QResizeEvent* evento) {

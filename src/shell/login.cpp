@@ -1,5 +1,6 @@
 // EfetuarLogin: the name and password typed, scrambled, against the user table; the rights string.
 #include "data/dm.h"
+#include "direitos_acesso.h"
 #include "embaralhar_senha.h"
 #include "estado_sessao.h"
 #include "form_morvane.h"
@@ -9,19 +10,8 @@
 
 namespace {
 
-constexpr int kPosicaoUsoPrograma = 2;
-constexpr int kDeslocamentoUsoPrograma = 3;
-constexpr int kPosicaoCusto = 24;
-constexpr int kDeslocamentoCusto = 25;
-
-// A right is granted when the character at its position, less the position's offset (modulo 256),
-// is the initial of the user's name; a position beyond the string's end is not granted.
-bool DireitoConcedido(int posicao, int deslocamento) {
-  const QByteArray direitos = ParaCp1252(EstadoSessao.DireitosAcesso);
-  const QByteArray nome = ParaCp1252(EstadoSessao.NomeUsuario);
-  if (posicao > direitos.size() || nome.isEmpty()) return false;
-  const auto codigo = static_cast<unsigned char>(direitos[posicao - 1]);
-  return static_cast<unsigned char>(codigo - deslocamento) == static_cast<unsigned char>(nome[0]);
+bool Concedido(const DireitoDeAcesso& direito) {
+  return DireitoConcedido(ParaCp1252(EstadoSessao.DireitosAcesso), ParaCp1252(EstadoSessao.NomeUsuario), direito);
 }
 
 }  // namespace
@@ -52,8 +42,8 @@ void TFormMorvane::EfetuarLogin() {
   }
   EstadoSessao.DireitosAcesso = usuarios.FieldByName(QStringLiteral("ACESSO")).AsString();
   usuarios.Close();
-  EstadoSessao.AcessoCusto = DireitoConcedido(kPosicaoCusto, kDeslocamentoCusto);
-  if (!DireitoConcedido(kPosicaoUsoPrograma, kDeslocamentoUsoPrograma)) {
+  EstadoSessao.AcessoCusto = Concedido(kDireitoCusto);
+  if (!Concedido(kDireitoUsoPrograma)) {
     MostrarMensagem(QStringLiteral("Usuário ") + nome->text() + QStringLiteral(" não autorizado"));
     nome->setFocus();
     return;

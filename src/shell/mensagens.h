@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QApplication;
 class QWidget;
 
 // The application's title: the name it goes by and the caption of its message boxes.
@@ -16,6 +17,10 @@ void MostrarMensagem(const QString& texto, TipoMensagem tipo = TipoMensagem::Inf
 
 // A Yes/No question; true when the answer is Yes.
 bool PerguntarSimNao(const QString& texto, QWidget* dono = nullptr);
+
+// Every button of Qt's standard dialogs reads Portuguese, and every message box the program shows,
+// from whatever code, is written to standard error. Called once, right after the application exists.
+void PrepararCaixasDeMensagem(QApplication& aplicacao);
 
 // One line on standard error, with line breaks shown as \r and \n so that it stays one line.
 void RegistrarNoErroPadrao(const QString& linha);

@@ -12,13 +12,6 @@ QFont Fonte(const char* familia, int pixels, bool negrito) { return FonteTela(QS
 
 }  // namespace
 
-QString MaiusculasAZ(const QString& texto) {
-  QString resultado = texto;
-  for (QChar& c : resultado)
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
-  return resultado;
-}
-
 TPainelLogin::TPainelLogin(QWidget* pai) : QFrame(pai) {
   setObjectName(QStringLiteral("PainelLogin"));
   setFrameStyle(QFrame::Panel | QFrame::Sunken);

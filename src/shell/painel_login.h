@@ -1,6 +1,8 @@
 // The login panel shown over the locked screen: user name, password, OK and Cancela.
 #pragma once
 
+#include "direitos_acesso.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,3 @@ class TPainelLogin : public QFrame {
  private:
   void EditNomeExit();
 };
-
-// Upper case of the letters a to z only; accented letters keep their case.
-QString MaiusculasAZ(const QString& texto);

@@ -44,6 +44,8 @@ TEST_F(RegrasComponentes, NewCodesFollowTheGreatestCodeAsText) {
       {{"999999", "1000000"}, "1000000", ""},
       // A code given by another program that holds no number is passed over.
       {{"NOVO-A", "AB0042", "000123"}, "AB0043", "AB"},
+      // A new site without any product: the first code.
+      {{}, "000001", ""},
   };
   for (const auto& caso : casos) {
     ExecutarSql(QStringLiteral("delete from ESTLOTE"));

@@ -179,6 +179,22 @@ TEST_F(Manual, TextOutsideCodePage1252IsRefusedAsTypedOrPastedAndAccentsAreStore
   EXPECT_EQ(Paginas(QStringLiteral("ACENTOS")), QStringList{QStringLiteral("1|ação € café")});
 }
 
+// Alt with a letter types nothing into a page (no control of the manual takes it); the characters
+// of AltGr, which carry no Alt, are typed.
+TEST_F(Manual, AltWithALetterTypesNothingWhileAltGrCharactersAreTyped) {
+  TForm2* m = Abrir(QStringLiteral("ATALHOS"));
+  Digitar(m->DBRichEdit1, QStringLiteral("ab"));
+  for (const auto& [tecla, texto] : {std::pair{Qt::Key_S, "s"}, std::pair{Qt::Key_T, "t"}, std::pair{Qt::Key_Q, "q"}}) {
+    QKeyEvent comAlt(QEvent::KeyPress, tecla, Qt::AltModifier, QLatin1String(texto));
+    QApplication::sendEvent(m->DBRichEdit1, &comAlt);
+  }
+  QKeyEvent barra(QEvent::KeyPress, Qt::Key_Slash, Qt::GroupSwitchModifier, QStringLiteral("/"));
+  QApplication::sendEvent(m->DBRichEdit1, &barra);
+  EXPECT_EQ(m->DBRichEdit1->toPlainText(), QStringLiteral("ab/"));
+  Fechar();
+  EXPECT_EQ(Paginas(QStringLiteral("ATALHOS")), QStringList{QStringLiteral("1|ab/")});
+}
+
 // A page the manual database refuses at closing is not lost without a word: the user is told, the
 // text stays in the open window, and closing again leaves without it.
 TEST_F(Manual, APageRefusedAtClosingIsToldAndTheWindowStaysOnce) {

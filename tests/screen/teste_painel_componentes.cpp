@@ -1,6 +1,7 @@
 // The product panel on the real window, signed in on the demo database: layout, keys, box rules.
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,6 +80,9 @@ TEST_F(PainelComponentes, AcceleratorsFollowTheControlOrder) {
   painel_->HabilitarBotoes();
   QTest::keyClick(painel_->DBEdit1, Qt::Key_S, Qt::AltModifier);
   QTest::keyClick(painel_->DBEdit1, Qt::Key_Plus, Qt::AltModifier);
+  // Hiding the panel moved the focus to the code box, which sends it on to the description: the
+  // keys typed meanwhile act once the screen has settled.
+  Processar();
   EXPECT_EQ(apagar.count(), 1);
   EXPECT_EQ(alterar.count(), 0);
   EXPECT_EQ(salva.count(), 1);
@@ -213,6 +217,36 @@ TEST_F(PainelComponentes, TypedTextBelongsToTheRecordItWasTypedOn) {
   EXPECT_NE(Campo("ESTOQUEMAXIMO").AsString(), QStringLiteral("88"));
   c.First();
   EXPECT_EQ(Campo("ESTOQUEMAXIMO").AsString(), QStringLiteral("88"));
+}
+
+// A drop or an input method's text never changes a box the rules keep out of reach (the code box,
+// and the cost box of a user without the cost right), nor a locked one; the description takes both.
+TEST_F(PainelComponentes, DropsAndInputMethodsChangeNoBoxOutOfReachOrLocked) {
+  const bool acessoCusto = EstadoSessao.AcessoCusto;
+  EstadoSessao.AcessoCusto = false;
+  painel_->DBEdit90->setEnabled(false);
+  const struct {
+    QLineEdit* caixa;
+    bool alteravel;
+  } casos[] = {{painel_->DBEdit2, false}, {painel_->DBEdit50, false}, {painel_->DBEdit90, false}, {painel_->DBEdit1, true}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caixa->objectName().toStdString());
+    const QString antes = caso.caixa->text();
+    QMimeData dados;
+    dados.setText(QStringLiteral("999"));
+    const QPoint ponto = caso.caixa->rect().center();
+    QDragEnterEvent entrada(ponto, Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(caso.caixa, &entrada);
+    QDropEvent soltar(QPointF(ponto), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(caso.caixa, &soltar);
+    EXPECT_EQ(caso.caixa->text() != antes, caso.alteravel) << caso.caixa->text().toStdString();
+    const QString depoisDoSoltar = caso.caixa->text();
+    QInputMethodEvent metodo;
+    metodo.setCommitString(QStringLiteral("888"));
+    QApplication::sendEvent(caso.caixa, &metodo);
+    EXPECT_EQ(caso.caixa->text() != depoisDoSoltar, caso.alteravel) << caso.caixa->text().toStdString();
+  }
+  EstadoSessao.AcessoCusto = acessoCusto;
 }
 
 TEST_F(PainelComponentes, EnterMovesToTheNextBox) {

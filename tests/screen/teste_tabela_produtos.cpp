@@ -2,6 +2,7 @@
 // key sets, and the screen each way out and each kind of move leaves.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
 
@@ -78,6 +79,18 @@ TEST_F(TabelaProdutos, EverySecondRecordIsShadedAndTheShadingStaysWithTheRecords
   Processar();
   EXPECT_EQ(Atual(), QStringLiteral("Beta"));
   EXPECT_EQ(CorDaCelula(1, grade_->currentIndex().column()), QColor(255, 255, 151));
+}
+
+TEST_F(TabelaProdutos, EveryColumnTitleFitsItsColumn) {
+  Abrir();
+  QHeaderView* cabecalho = grade_->horizontalHeader();
+  for (int coluna = 0; coluna < grade_->model()->columnCount(); ++coluna) {
+    if (grade_->isColumnHidden(coluna)) continue;
+    const QString titulo = grade_->model()->headerData(coluna, Qt::Horizontal).toString();
+    EXPECT_GE(cabecalho->sectionSize(coluna), cabecalho->sectionSizeHint(coluna)) << titulo.toStdString();
+    EXPECT_GE(cabecalho->sectionSize(coluna), QFontMetrics(cabecalho->font()).horizontalAdvance(titulo.trimmed()))
+        << titulo.toStdString();
+  }
 }
 
 TEST_F(TabelaProdutos, TheTypedSearchMatchesWholeDescriptionsOnly) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <QFile>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -562,6 +563,114 @@ TEST_F(TelaReal, TheSearchAnswersTheKeyboard) {
   EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
 }
 
+// The nearest-matches panel's footer shows its whole caption in the font the workstation has: the
+// navy ink runs from the label's left to where the caption's last letter ends.
+TEST_F(TelaReal, TheNearestMatchesFooterShowsItsWholeText) {
+  const QString rodape = QStringLiteral("Tecle  ENTER  para confirmar ou   ESC   para cancelar");
+  const QPoint inicio(8 + 135, 61 + 346);  // the panel's place plus the label's
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  programa_->Tecla(QStringLiteral("alt+q"));
+  programa_->Digitar(QStringLiteral("gaze"));
+  programa_->Tecla(QStringLiteral("Return"));
+  const QImage faixa = programa_->Captura(QRect(inicio, QSize(618 - 135, 16)));
+  int ultimaColuna = -1;
+  for (int x = 0; x < faixa.width(); ++x)
+    for (int y = 0; y < faixa.height(); ++y) {
+      const QColor cor = faixa.pixelColor(x, y);
+      if (cor.blue() > 90 && cor.red() < 70 && cor.green() < 70) ultimaColuna = x;
+    }
+  QFont fonte(QStringLiteral("MS Sans Serif"));
+  fonte.setPixelSize(13);
+  const int largura = QFontMetrics(fonte).horizontalAdvance(rodape);
+  EXPECT_GE(ultimaColuna, largura - 6) << "the caption, " << largura << " pixels wide, is cut at " << ultimaColuna;
+  programa_->Tecla(QStringLiteral("Escape"));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
+// Alt with a letter never types it: with the buttons of its letter disabled (the sign-in's edit, a new
+// product, the open search) the key is dropped; the characters a Brazilian keyboard gives with
+// AltGr (the right Alt) are typed.
+TEST_F(TelaReal, AltWithALetterNeverTypesItWhileAltGrCharactersDo) {
+  programa_->DefinirTeclado({QStringLiteral("-layout"), QStringLiteral("br"), QStringLiteral("-variant"), QStringLiteral("abnt2")});
+  struct TecladoDeVolta {
+    ProgramaNaTela& programa;
+    ~TecladoDeVolta() { programa.DefinirTeclado({QStringLiteral("-layout"), QStringLiteral("us")}); }
+  } teclado{*programa_};
+  IniciarEEntrar();  // the sign-in's edit: the caret in the description, the command buttons disabled
+  programa_->Tecla(QStringLiteral("End"));
+  programa_->Digitar(QStringLiteral(" 1l"));
+  programa_->Tecla(QStringLiteral("alt+s"));
+  programa_->Clicar(Navegador(Gravar));
+  ASSERT_TRUE(programa_->ResponderDialogo());  // yes, the new description replaces the old one
+  EsperarValor(Alcool("COMPONENTE"), QStringLiteral("Alcool 70 1l"));
+
+  programa_->Clicar(Navegador(Incluir));
+  programa_->Clicar(kDescricao);
+  programa_->Digitar(QStringLiteral("Kit curativo"));
+  for (const char* tecla : {"alt+s", "alt+t", "alt+q", "alt+a", "ISO_Level3_Shift+q", "ISO_Level3_Shift+w"})
+    programa_->Tecla(QLatin1String(tecla));
+  programa_->Clicar(Navegador(Gravar));
+  EsperarLinhas(QStringLiteral("select COMPONENTE from COMPONEN where CODIGO > '000003'"), {QStringLiteral("Kit curativo/?")});
+
+  programa_->Tecla(QStringLiteral("alt+q"));  // the search box, the command buttons disabled
+  programa_->Digitar(QStringLiteral("00000"));
+  programa_->Tecla(QStringLiteral("alt+s"));
+  programa_->Digitar(QStringLiteral("2"));
+  programa_->Tecla(QStringLiteral("Return"));
+  EXPECT_FALSE(programa_->HaDialogo()) << "the code searched for was not 000002";
+  EXPECT_EQ(CodigoDeBarrasAtual(), QStringLiteral("7891000000024"));
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
+// No box the rules keep out of reach or locked takes a middle-click paste of the primary selection:
+// the cost box and the code box for JOAO, who may not change costs; every product box after a
+// cancel locked them. Nothing reaches the server.
+TEST_F(TelaReal, AMiddleClickPastesIntoNoBoxOutOfReachOrLocked) {
+  Executar(QStringLiteral("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, TIPO, EMUSO, USUARIO, CNPJ) VALUES ('02', "
+                          "'C:\\quilmora\\Interfac02\\dados.bd', 'BALCAO', 'N', 'JOAO', '12345678000195')"));
+  const QString consulta = QStringLiteral("select CODIGO, DCB, COMPONENTE, UNID, ESTOQUECRITICO, ESTOQUEMAXIMO, CUSTOUNITR "
+                                          "from COMPONEN order by CODIGO");
+  const QStringList comoNoSite = {QStringLiteral("000001|7891000000017|Alcool 70|fr|10|50|4.20000000"),
+                                  QStringLiteral("000002|7891000000024|Gaze esteril|pct|20|100|1.50000000"),
+                                  QStringLiteral("000003|7891000000031|Luva de procedimento|cx|5|30|29.90000000")};
+  ASSERT_TRUE(programa_->Iniciar());
+  programa_->Entrar(QStringLiteral("joao"), QStringLiteral("abc"));
+  programa_->Clicar(Navegador(Gravar));
+  programa_->SelecionarParaColar(QStringLiteral("999"));
+  for (const QPoint& caixa : {kCusto, kCodigo}) programa_->ClicarComMeio(caixa);
+  programa_->Clicar(Navegador(Proximo));  // a move posts a changed record
+  EsperarLinhas(consulta, comoNoSite);
+
+  programa_->Clicar(Navegador(Alterar));
+  programa_->Clicar(Navegador(Cancelar));  // the boxes are locked, the code box alone enabled
+  programa_->SelecionarParaColar(QStringLiteral("999"));
+  for (const QPoint& caixa : {kCodigoDeBarras, kCodigo, kDescricao, kUnidade, kMinimo, kMaximo, kCusto})
+    programa_->ClicarComMeio(caixa);
+  programa_->Clicar(Navegador(Proximo));
+  EsperarLinhas(consulta, comoNoSite);
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+}
+
+// Insert, a scanner's burst of thirteen digits with its Return, then the description typed right
+// after and left: every key reaches the box it was typed for, in order, and the stored description
+// is the normal form of what was typed.
+TEST_F(TelaReal, KeysTypedWhileTheScreenSettlesReachTheirBoxesInOrder) {
+  for (int pausa : {0, 10, 50}) {
+    SCOPED_TRACE(pausa);
+    RestaurarSite();
+    IniciarEEntrar();
+    programa_->ClicarEDigitar(Navegador(Incluir), {{QStringLiteral("7890001112223\n"), 1, 0},
+                                                   {QStringLiteral("item gap %1").arg(pausa), 30, pausa}});
+    programa_->Tecla(QStringLiteral("Tab"));  // leaving the description normalises it
+    programa_->Clicar(Navegador(Gravar));
+    EsperarLinhas(QStringLiteral("select CODIGO, DCB, COMPONENTE from COMPONEN where CODIGO > '000003'"),
+                  {QStringLiteral("000004|7890001112223|Item gap %1").arg(pausa)});
+    EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty());
+    programa_->Encerrar();
+  }
+}
+
 // The site has no workstation for JOAO: both messages, then the program ends by itself. MARIA's
 // caption names her workstation.
 TEST_F(TelaReal, AUserWithoutAWorkstationIsToldAndTheProgramEnds) {
@@ -723,6 +832,66 @@ TEST_F(TelaRealServidor, AnEditSavedWithoutTheServerReachesItOnceItIsBack) {
   EsperarValor(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'"), QStringLiteral("88"));
 }
 
+// A change saved while the server is gone stays pending and the window says so under the boxes.
+// Once the server is back, the navigator's refresh writes it before reading the products again;
+// and with no key pressed at all, the background retry writes it.
+TEST_F(TelaRealServidor, APendingChangeIsWrittenByRefreshAndInTheBackground) {
+  servidorMexido_ = true;
+  const QRect aviso(16, 468, 721, 16);
+  const auto avisoVisivel = [&] {
+    const QImage imagem = programa_->Captura(aviso);
+    for (int y = 0; y < imagem.height(); ++y)
+      for (int x = 0; x < imagem.width(); ++x) {
+        const QColor cor = imagem.pixelColor(x, y);
+        if (cor.red() > 200 && cor.green() < 80 && cor.blue() < 80) return true;
+      }
+    return false;
+  };
+  const auto salvarSemServidor = [&](const char* maximo) {
+    Preencher(kMaximo, QLatin1String(maximo));
+    servidor_->Matar();
+    programa_->Clicar(Navegador(Gravar));
+    ASSERT_TRUE(programa_->ResponderDialogo());
+    EXPECT_TRUE(Mostrou(QStringLiteral("serão gravadas na próxima operação com o servidor")));
+    EXPECT_TRUE(avisoVisivel()) << "the window does not show that a change is pending";
+  };
+  // Refresh, with the background retry far away.
+  QProcessEnvironment raro;
+  raro.insert(QStringLiteral("TESSALY_REGRAVAR_PENDENTES_MS"), QStringLiteral("600000"));
+  ASSERT_TRUE(programa_->Iniciar({}, raro));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  programa_->Clicar(Navegador(Gravar));
+  EXPECT_FALSE(avisoVisivel());
+  salvarSemServidor("77");
+  servidor_->Iniciar();
+  programa_->Clicar(Navegador(Atualizar));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("77"));
+  EXPECT_FALSE(JaMostrou(QStringLiteral("os dados não foram relidos")));
+  EXPECT_FALSE(avisoVisivel());
+  programa_->Encerrar();
+
+  // In the background, every second here.
+  QProcessEnvironment frequente;
+  frequente.insert(QStringLiteral("TESSALY_REGRAVAR_PENDENTES_MS"), QStringLiteral("1000"));
+  ASSERT_TRUE(programa_->Iniciar({}, frequente));
+  programa_->Entrar(QStringLiteral("maria"), QStringLiteral("1234"));
+  programa_->Clicar(Navegador(Gravar));
+  salvarSemServidor("88");
+  servidor_->Iniciar();
+  QElapsedTimer relogio;
+  relogio.start();
+  while (Linhas(Alcool("ESTOQUEMAXIMO")) != QStringList{QStringLiteral("88")} && relogio.elapsed() < 30000) QThread::msleep(50);
+  const qint64 ate = relogio.elapsed();
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("88"));
+  std::printf("pending change on the restarted server after %lld ms, no key pressed (retry every 1000 ms)\n",
+              static_cast<long long>(ate));
+  programa_->Aguardar();
+  EXPECT_FALSE(avisoVisivel()) << "the window still shows a change pending";
+  // The one failure told is the lost connection of the save.
+  for (const QString& relatorio : programa_->RelatoriosDeFalha())
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << relatorio.left(2000).toStdString();
+}
+
 // A server that stops answering: after a few seconds the user may give the operation up; nothing
 // saved is lost, and the change is written by the next operation once the server answers again.
 TEST_F(TelaRealServidor, AServerThatStopsAnsweringCanBeGivenUp) {
@@ -746,6 +915,25 @@ TEST_F(TelaRealServidor, AServerThatStopsAnsweringCanBeGivenUp) {
   servidor_->Retomar();
   programa_->Clicar(Navegador(Proximo));
   EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("66"));
+}
+
+// Without tessaly-aviso beside the program the wait still ends: after a time-out the operation is
+// cancelled with the same message, and the change stays pending for the next operation.
+TEST_F(TelaRealServidor, WithoutTheQuestionProgramTheWaitEndsByItself) {
+  servidorMexido_ = true;
+  ASSERT_TRUE(QFile::remove(pasta_->filePath(QStringLiteral("programa/tessaly-aviso"))));
+  IniciarEEntrar();
+  programa_->Clicar(Navegador(Gravar));
+  Preencher(kMaximo, QStringLiteral("67"));
+  servidor_->Suspender();
+  programa_->Clicar(Navegador(Gravar));
+  for (int i = 0; i < 900 && !programa_->HaDialogo() && programa_->Rodando(); ++i) QThread::msleep(100);
+  ASSERT_TRUE(programa_->ResponderDialogo());
+  EXPECT_TRUE(Mostrou(QStringLiteral("não pôde ser iniciado: a operação será cancelada se o servidor não responder em")));
+  EXPECT_TRUE(Mostrou(QStringLiteral("A operação foi cancelada porque o servidor de banco de dados não respondeu.")));
+  servidor_->Retomar();
+  programa_->Clicar(Navegador(Proximo));
+  EsperarValor(Alcool("ESTOQUEMAXIMO"), QStringLiteral("67"));
 }
 
 // Numbers round-trip in the workstation's locale: what a box shows while edited reads back to the

@@ -110,7 +110,10 @@ TEST_F(JanelaPrincipal, AHugeLineInTheColourFileIsRefusedAtOnceNamingTheFile) {
 }
 
 TEST_F(JanelaPrincipal, AColourFileThatCannotBeCreatedIsReported) {
-  qputenv("QUILMORA_ROOT", pasta_.filePath(QStringLiteral("nao-existe")).toUtf8());
+  // A missing suite folder is made at the first start; a file in its place cannot hold the colours.
+  const QString arquivo = pasta_.filePath(QStringLiteral("arquivo-no-lugar-da-pasta"));
+  EscreverArquivo(arquivo, "x");
+  qputenv("QUILMORA_ROOT", arquivo.toUtf8());
   auto janela = Ativar();
   const QStringList dialogos = DialogosMostrados();
   ASSERT_EQ(dialogos.size(), 1);

@@ -1,6 +1,9 @@
 // The real program as its own process: the site configuration check, the start-up check of the
 // server (a private Firebird server on 127.0.0.1), bad input, and the README's demo command.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +122,9 @@ TEST_F(Programa, AMalformedSiteFileIsReportedAndStartUpGoesOnWithoutTheLinesAfte
   ASSERT_EQ(relatorios.size(), 1) << r.erroPadrao.toStdString();
   EXPECT_EQ(TLogFile::Item(relatorios[0], QStringLiteral("2.5")), QStringLiteral("EConvertError"));
   EXPECT_TRUE(TLogFile::Item(relatorios[0], QStringLiteral("2.6")).startsWith(QStringLiteral("'azul'")));
+  // The failure's box is on standard error like every other box.
+  EXPECT_TRUE(r.erroPadrao.contains(QStringLiteral("Mensagem [") + kTitulo + QStringLiteral("]: 'azul' não é um valor inteiro válido")))
+      << r.erroPadrao.toStdString();
   // The address came after the failing line and was not read.
   EXPECT_TRUE(r.erroPadrao.contains(MensagemSemServidor(QString()))) << r.erroPadrao.toStdString();
   EXPECT_EQ(r.codigoSaida, 1);
@@ -148,6 +154,55 @@ TEST_F(Programa, ADatabaseFileThatIsNotFirebirdStopsTheStartAndIsNotWritten) {
   EXPECT_EQ(r.codigoSaida, 1);
   EXPECT_TRUE(r.erroPadrao.contains(MensagemSemServidor(QStringLiteral("127.0.0.1")))) << r.erroPadrao.toStdString();
   EXPECT_EQ(LerArquivo(falso), conteudo);
+}
+
+TEST_F(Programa, AMissingSuiteFolderIsCreatedAndTheStartGoesOn) {
+  const QString demo = local_.filePath(QStringLiteral("demo.fdb"));
+  CriarBase(QStringLiteral("quilmora"), demo, {QStringLiteral("--demo")});
+  const QString nova = local_.filePath(QStringLiteral("nova/quilmora"));
+  programa_ = std::make_unique<ProgramaEmTeste>(local_.filePath(QStringLiteral("bin")), nova);
+  programa_->DefinirIni(IniCom(QStringLiteral("127.0.0.1")));
+  QProcessEnvironment ambiente;
+  ambiente.insert(QStringLiteral("QUILMORA_DB"), demo);
+  const ResultadoPrograma r = programa_->Executar({}, ambiente);
+  ASSERT_TRUE(r.terminou);
+  EXPECT_EQ(r.codigoSaida, 0);
+  EXPECT_TRUE(r.janelaMostrada);
+  EXPECT_TRUE(programa_->RelatoriosDeFalha().isEmpty()) << r.erroPadrao.toStdString();
+  EXPECT_EQ(LerArquivo(nova + QStringLiteral("/CorCampos.txt")), QByteArray("16777215\r\n11075583\r\n"));
+}
+
+// A clerk who is not root, on a machine whose /tmp/firebird the server keeps to itself, still
+// opens local databases with the embedded engine (the manual's is one).
+TEST_F(Programa, AClerkWhoIsNotRootOpensTheLocalDatabases) {
+  if (geteuid() != 0) GTEST_SKIP() << "another system user is made and used only when the test runs as root";
+  const QString balconista = QStringLiteral("tessalyclerk");
+  if (getpwnam("tessalyclerk") == nullptr)
+    QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+                                                  QStringLiteral("/usr/sbin/nologin"), balconista});
+  ASSERT_NE(getpwnam("tessalyclerk"), nullptr);
+  const QString demo = local_.filePath(QStringLiteral("demo.fdb"));
+  CriarBase(QStringLiteral("quilmora"), demo, {QStringLiteral("--demo")});
+  programa_->DefinirIni(IniCom(QStringLiteral("127.0.0.1")));
+  chmod(local_.path().toLocal8Bit().constData(), 0755);
+  QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), balconista + QLatin1Char(':'), local_.path()});
+  // The clerk makes the manual's database with the README's command.
+  QProcess criar;
+  criar.setProcessChannelMode(QProcess::MergedChannels);
+  criar.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=") + balconista, QStringLiteral("--regid=") + balconista,
+                                         QStringLiteral("--init-groups"), QStringLiteral("bash"),
+                                         QStringLiteral(TESSALY_RAIZ "/scripts/criar-base.sh"), QStringLiteral("tutorial"),
+                                         quilmora() + QStringLiteral("/Tutorial.bd"), QStringLiteral("--demo")});
+  ASSERT_TRUE(criar.waitForFinished(60000));
+  ASSERT_EQ(criar.exitCode(), 0) << criar.readAll().toStdString();
+  programa_->ExecutarComo(balconista);
+  QProcessEnvironment ambiente;
+  ambiente.insert(QStringLiteral("QUILMORA_DB"), demo);
+  const ResultadoPrograma r = programa_->Executar({}, ambiente);
+  ASSERT_TRUE(r.terminou);
+  EXPECT_EQ(r.codigoSaida, 0) << r.erroPadrao.toStdString();
+  EXPECT_TRUE(r.janelaMostrada) << r.erroPadrao.toStdString();
+  EXPECT_FALSE(r.erroPadrao.contains(QStringLiteral("Permission denied"))) << r.erroPadrao.toStdString();
 }
 
 TEST_F(Programa, AnUnusableSuiteFolderIsReportedAndTheScreenStaysLocked) {

@@ -38,7 +38,15 @@ ResultadoPrograma ProgramaEmTeste::Executar(const QStringList& argumentos, const
   QProcess processo;
   processo.setProcessEnvironment(ambiente);
   processo.setWorkingDirectory(pasta_);
-  processo.start(pasta_ + QStringLiteral("/tessaly"), argumentos);
+  if (usuario_.isEmpty()) {
+    processo.start(pasta_ + QStringLiteral("/tessaly"), argumentos);
+  } else {
+    ambiente.insert(QStringLiteral("HOME"), pasta_);
+    processo.setProcessEnvironment(ambiente);
+    processo.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + usuario_, QStringLiteral("--regid=") + usuario_,
+                                                         QStringLiteral("--init-groups"), pasta_ + QStringLiteral("/tessaly")} +
+                                                  argumentos);
+  }
   ResultadoPrograma resultado;
   resultado.terminou = processo.waitForFinished(60000);
   if (!resultado.terminou) processo.kill();

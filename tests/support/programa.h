@@ -24,6 +24,9 @@ class ProgramaEmTeste {
 
   ResultadoPrograma Executar(const QStringList& argumentos = {}, const QProcessEnvironment& extra = {});
 
+  // Later runs are made as that system user (the test runs as root).
+  void ExecutarComo(const QString& usuarioDoSistema) { usuario_ = usuarioDoSistema; }
+
   QString pasta() const { return pasta_; }
   // The bug reports the program wrote into its per-user log (the user's data folder is the test's).
   QStringList RelatoriosDeFalha() const;
@@ -31,4 +34,5 @@ class ProgramaEmTeste {
  private:
   QString pasta_;
   QString pastaQuilmora_;
+  QString usuario_;
 };

@@ -25,8 +25,13 @@ int PortaLivre() {
   return ntohs(endereco.sin_port);
 }
 
-void RodarScript(const QStringList& argumentos) {
+void RodarScript(const QStringList& argumentos, const QString& senhaSysdba = {}) {
   QProcess processo;
+  if (!senhaSysdba.isEmpty()) {
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("SENHA_SYSDBA"), senhaSysdba);
+    processo.setProcessEnvironment(ambiente);
+  }
   processo.setProcessChannelMode(QProcess::MergedChannels);
   processo.start(QStringLiteral("bash"), QStringList{QStringLiteral(TESSALY_RAIZ "/scripts/servidor-firebird-teste.sh")} + argumentos);
   ASSERT_TRUE(processo.waitForFinished(60000));
@@ -42,6 +47,10 @@ ServidorFirebirdTeste::~ServidorFirebirdTeste() { Parar(); }
 
 void ServidorFirebirdTeste::Iniciar() {
   RodarScript({QStringLiteral("iniciar"), pasta_, QString::number(porta_), banco_});
+}
+
+void ServidorFirebirdTeste::IniciarComo(const QString& usuarioDoSistema, const QString& senhaSysdba) {
+  RodarScript({QStringLiteral("iniciar"), pasta_, QString::number(porta_), banco_, usuarioDoSistema}, senhaSysdba);
 }
 
 void ServidorFirebirdTeste::Parar() { RodarScript({QStringLiteral("parar"), pasta_}); }

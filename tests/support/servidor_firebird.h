@@ -10,6 +10,9 @@ class ServidorFirebirdTeste {
   ~ServidorFirebirdTeste();
 
   void Iniciar();
+  // Started as that system user (the server's folder becomes the user's), with SYSDBA's password
+  // `senhaSysdba` instead of the suite's, as a freshly installed server has.
+  void IniciarComo(const QString& usuarioDoSistema, const QString& senhaSysdba);
   void Parar();
   // The server process killed outright (SIGKILL), stopped without a word (SIGSTOP), or let go on.
   void Matar();

@@ -243,6 +243,30 @@ void ProgramaNaTela::ClicarEDigitar(QPoint ponto, const QString& texto, int inte
   Aguardar();
 }
 
+// xdotool's "type" takes every argument after it as text, so each stretch is a run of its own,
+// started by one shell right after the one before: the pause is at least the one asked for. A line
+// break is the Return key (typed as text it would be a key the program does not know).
+void ProgramaNaTela::ClicarEDigitar(QPoint ponto, const QList<Trecho>& trechos) {
+  QString roteiro = QStringLiteral("xdotool mousemove --window \"$1\" \"$2\" \"$3\" click 1");
+  QStringList argumentos = {QStringLiteral("-c"), QString(), QStringLiteral("trechos"), janela_, QString::number(ponto.x()),
+                            QString::number(ponto.y())};
+  for (const Trecho& trecho : trechos) {
+    if (trecho.pausaAntesMs > 0) roteiro += QStringLiteral("; sleep %1").arg(trecho.pausaAntesMs / 1000.0, 0, 'f', 3);
+    const QStringList linhas = trecho.texto.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+      if (i > 0) roteiro += QStringLiteral("; xdotool key Return");
+      if (linhas[i].isEmpty()) continue;
+      argumentos << linhas[i];
+      roteiro += QStringLiteral("; xdotool type --delay %1 -- \"${%2}\"").arg(trecho.intervaloMs).arg(argumentos.size() - 3);
+    }
+  }
+  argumentos[1] = roteiro;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  Rodar(QStringLiteral("bash"), argumentos, ambiente, 60000);
+  Aguardar();
+}
+
 void ProgramaNaTela::ClicarJuntoCom(ProgramaNaTela& outro, QPoint ponto) {
   const QString x = QString::number(ponto.x()), y = QString::number(ponto.y());
   Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, x, y, QStringLiteral("click"), QStringLiteral("1"),
@@ -263,6 +287,32 @@ void ProgramaNaTela::Colar(const QString& texto) {
   Rodar(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), arquivo.fileName()},
         ambiente, 10000);
   Tecla(QStringLiteral("ctrl+v"));
+}
+
+void ProgramaNaTela::SelecionarParaColar(const QString& texto) {
+  QTemporaryFile arquivo;
+  ASSERT_TRUE(arquivo.open());
+  arquivo.write(texto.toUtf8());
+  arquivo.flush();
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  Rodar(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-i"), arquivo.fileName()},
+        ambiente, 10000);
+}
+
+void ProgramaNaTela::ClicarComMeio(QPoint ponto) {
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela_, QString::number(ponto.x()),
+           QString::number(ponto.y()), QStringLiteral("click"), QStringLiteral("2")});
+  Aguardar();
+}
+
+void ProgramaNaTela::DefinirTeclado(const QStringList& argumentos) {
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DISPLAY"), tela_);
+  int codigo = -1;
+  Rodar(QStringLiteral("setxkbmap"), argumentos, ambiente, 10000, &codigo);
+  EXPECT_EQ(codigo, 0) << "setxkbmap " << argumentos.join(QLatin1Char(' ')).toStdString();
+  if (Rodando()) Aguardar();
 }
 
 void ProgramaNaTela::Entrar(const QString& nome, const QString& senha) {

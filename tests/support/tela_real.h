@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -72,8 +73,21 @@ class ProgramaNaTela {
   void ClicarJuntoCom(ProgramaNaTela& outro, QPoint ponto);
   // Clicks and types at once, without waiting for the click to be handled.
   void ClicarEDigitar(QPoint ponto, const QString& texto, int intervaloMs);
+  // One stretch of typing: its text, the time between its keys, and the pause before it begins.
+  struct Trecho {
+    QString texto;
+    int intervaloMs;
+    int pausaAntesMs;
+  };
+  // Clicks and types the stretches one right after the other, without waiting for the program.
+  void ClicarEDigitar(QPoint ponto, const QList<Trecho>& trechos);
   // Puts the text on the clipboard and presses Ctrl+V.
   void Colar(const QString& texto);
+  // Puts the text into the X primary selection, which the middle button pastes.
+  void SelecionarParaColar(const QString& texto);
+  void ClicarComMeio(QPoint ponto);
+  // Sets the X server's keyboard layout (setxkbmap's arguments), for every program on the desktop.
+  void DefinirTeclado(const QStringList& argumentos);
   // Signs in through the login panel with the keyboard.
   void Entrar(const QString& nome, const QString& senha);
 

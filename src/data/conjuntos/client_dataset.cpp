@@ -423,6 +423,13 @@ void TClientDataSet::Refresh() {
   emit RegistroMudou();
 }
 
+void TClientDataSet::GravarPendentesEReler() {
+  ExigirAtivo();
+  EncerrarPendente();
+  if (ChangeCount() > 0) ApplyUpdates(-1);
+  Refresh();
+}
+
 std::vector<ValorCampo> TClientDataSet::ChaveDe(const QByteArray& compacto) const {
   std::vector<ValorCampo> chave;
   for (size_t i = 0; i < definicoes_.size(); ++i)

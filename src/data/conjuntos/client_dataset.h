@@ -79,6 +79,9 @@ class TClientDataSet : public QObject {
   // Reads the rows again; the current record stays the same record, found by its key, while it
   // exists, and the ordinal position is kept otherwise.
   void Refresh();
+  // Refresh as a user means it: the pending edit or insert is ended, the changes the log still holds
+  // are sent to the server, and only then are the rows read again.
+  void GravarPendentesEReler();
   // Sends the logged changes to the server in one transaction; stops after more than `maxErros`
   // refused rows (-1: no limit). Returns the number of refused rows. A lost connection sends
   // nothing and raises EConexaoPerdida; every change stays logged.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr unsigned kSegmentoBlob = 32768;
 constexpr int kSegundosParaConectar = 15;
+constexpr int kTamanhoPaginaNovaBase = 8192;  // as the suite's own databases
 
 QByteArray BytesDoParametro(const ValorCampo& valor) {
   if (const auto* bytes = std::get_if<QByteArray>(&valor)) return *bytes;
@@ -38,8 +39,16 @@ AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, con
     // A server that accepts the connection and then says nothing must not hold the screen forever.
     if (!p.motorLocal) dpb->insertInt(&status, isc_dpb_connect_timeout, kSegundosParaConectar);
     const QByteArray nome = banco.toUtf8();
-    anexo_ = cliente.provedor()->attachDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
-                                                dpb->getBuffer(&status));
+    if (p.criar) {
+      dpb->insertInt(&status, isc_dpb_page_size, kTamanhoPaginaNovaBase);
+      if (!p.conjuntoDaBase.isEmpty())
+        dpb->insertString(&status, isc_dpb_set_db_charset, p.conjuntoDaBase.toUtf8().constData());
+      anexo_ = cliente.provedor()->createDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
+                                                  dpb->getBuffer(&status));
+    } else {
+      anexo_ = cliente.provedor()->attachDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
+                                                  dpb->getBuffer(&status));
+    }
     dpb->dispose();
   } catch (const FbException& falha) {
     if (dpb) dpb->dispose();

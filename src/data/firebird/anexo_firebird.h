@@ -16,6 +16,10 @@ struct ParametrosAnexo {
   QString conjuntoCaracteres;  // empty: the server's NONE
   int dialeto = 3;
   bool motorLocal = false;  // the file is opened by the embedded engine, never through a server
+  // The database is created rather than opened, with this default character set (the site tool
+  // makes a new site's database this way, through the server that will serve it).
+  bool criar = false;
+  QString conjuntoDaBase;
 };
 
 class AnexoFirebird {

@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 #include <ibase.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -16,6 +18,21 @@ namespace {
 using FuncaoMaster = Firebird::IMaster* (*)();
 
 constexpr const char* kBibliotecaPadrao = "libfbclient.so.2";
+
+// The embedded engine keeps its lock files in /tmp/firebird, which a machine that also runs the
+// server keeps as firebird:firebird 0770: a clerk who is not in that group could open no local
+// database (the manual's). Such a user's engine gets a lock folder of its own, before it starts.
+void PrepararTravasDoMotorLocal() {
+  if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) return;
+  struct stat padrao {};
+  if (stat("/tmp/firebird", &padrao) != 0 || access("/tmp/firebird", W_OK | X_OK) == 0) return;
+  const QByteArray pasta = QByteArray("/tmp/tessaly-firebird-") + QByteArray::number(getuid());
+  mkdir(pasta.constData(), 0700);
+  struct stat propria {};
+  // A folder of that name made by someone else is not used: its locks would be theirs to tamper with.
+  if (lstat(pasta.constData(), &propria) != 0 || !S_ISDIR(propria.st_mode) || propria.st_uid != getuid()) return;
+  qputenv("FIREBIRD_LOCK", pasta);
+}
 
 }  // namespace
 
@@ -32,6 +49,7 @@ ClienteFirebird& ClienteFirebird::Biblioteca(const QString& caminho) {
   auto achada = carregadas.find(caminho);
   if (achada != carregadas.end()) return *achada->second;
 
+  PrepararTravasDoMotorLocal();
   const QByteArray arquivo = caminho.isEmpty() ? QByteArray(kBibliotecaPadrao) : caminho.toLocal8Bit();
   // The library stays loaded: its master interface and plugins live until the process ends.
   void* modulo = dlopen(arquivo.constData(), RTLD_NOW | RTLD_LOCAL);

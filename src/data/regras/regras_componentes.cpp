@@ -80,6 +80,8 @@ int TRegrasComponentes::LerUltimoCodigo() {
   consulta.Open();
   EstadoSessao.PrefixoCodigo = QString();
   const QString maior = ValorComoTexto(consulta.Coluna(QStringLiteral("UltCod")));
+  // A new site has no product yet: its first product gets the first code.
+  if (maior.isEmpty()) return 0;
   int numero = 0;
   if (NumeroDoCodigo(maior, numero)) return numero;
   // A code given by another program ("NOVO-A") may be the greatest text without holding a number:

@@ -429,13 +429,14 @@ TEST(DialogBehaviour, ADialogThatStaysInFrontComesBackWhenAnotherWindowOfTheProg
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   };
   QDialog dialog;
-  TStayInFront inFront(&dialog);
   dialog.show();
   QWidget other;
   other.show();
   other.activateWindow();
   settle();
   ASSERT_EQ(QApplication::activeWindow(), &other) << "the platform activates windows";
+  // Made only now: its own timer would otherwise bring the dialog back while the platform settles.
+  TStayInFront inFront(&dialog);
   inFront.Check();
   settle();
   EXPECT_EQ(QApplication::activeWindow(), &dialog);

@@ -9,6 +9,8 @@ be installed here.
   --huge-search     the search answers with a page of 10 MB
   --loop-search     the search redirects to itself without end
   --broken-form     the new-issue form is cut off in the middle of its markup
+  --tls CERT KEY    serves HTTPS with that certificate
+Every request's path is added to paths.log in the folder.
 Prints "ready PORT"; ends on SIGTERM.
 """
 import argparse
@@ -16,6 +18,7 @@ import email
 import html
 import json
 import os
+import ssl
 import threading
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -29,6 +32,7 @@ parser.add_argument("--no-search", action="store_true")
 parser.add_argument("--huge-search", action="store_true")
 parser.add_argument("--loop-search", action="store_true")
 parser.add_argument("--broken-form", action="store_true")
+parser.add_argument("--tls", nargs=2)
 args = parser.parse_args()
 lock = threading.Lock()
 issues = json.load(open(args.seed)) if args.seed else []
@@ -73,6 +77,8 @@ class Pages(BaseHTTPRequestHandler):
         self.end_headers()
 
     def query(self):
+        with lock, open(os.path.join(args.folder, "paths.log"), "a") as f:
+            f.write(self.path + "\n")
         url = urllib.parse.urlsplit(self.path)
         return url.path.rsplit("/", 1)[-1], {k: v[0] for k, v in urllib.parse.parse_qs(url.query, keep_blank_values=True).items()}
 
@@ -309,5 +315,9 @@ class FogBugz(Pages):
 
 save()
 server = ThreadingHTTPServer(("127.0.0.1", 0), {"mantis": Mantis, "bugzilla": Bugzilla, "fogbugz": FogBugz}[args.kind])
+if args.tls:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.tls[0], args.tls[1])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print("ready %d" % server.server_address[1], flush=True)
 server.serve_forever()

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <optional>
@@ -209,6 +211,30 @@ TEST_F(Email, TheStepSucceedsWhenAnyRecipientTookTheMessage) {
   } catch (const EVigrunSocketError& e) {
     EXPECT_TRUE(e.Text().contains(QStringLiteral("550 no such user"))) << e.Text().toStdString();
   }
+}
+
+TEST_F(Email, EachRefusedSessionEndsWithQuitAndWhenAllAreRefusedEachRecipientsAnswerIsGiven) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"),
+                     {QStringLiteral("--refuse"), QStringLiteral("ninguem"), QStringLiteral("--full"), QStringLiteral("cheio")});
+  TVigrunModuleOptions o = Options(server.Port());
+  o.MailAddresses = QStringLiteral("ninguem@farmacia.example;cheio@farmacia.example");
+  Write(work_.filePath(QStringLiteral("BugReport.zip")), "zip");
+  QString failure;
+  try {
+    SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), {}, {});
+    ADD_FAILURE() << "refused recipients were taken for sent";
+  } catch (const EVigrunSocketError& e) {
+    failure = e.Text();
+  }
+  EXPECT_TRUE(failure.startsWith(QStringLiteral("ninguem@farmacia.example: 550 no such user\r\ncheio@farmacia.example: 452 4.2.2 mailbox full\r\n")))
+      << failure.toStdString();
+  // The server reads the goodbye after the client has gone on: wait for it, within a bound.
+  QElapsedTimer clock;
+  clock.start();
+  while (server.File(QStringLiteral("received.log")).count("QUIT\r\n") < 2 && clock.elapsed() < 10000) QThread::msleep(20);
+  const QByteArray received = server.File(QStringLiteral("received.log"));
+  EXPECT_EQ(received.count("QUIT\r\n"), 2) << received.toStdString();
+  EXPECT_EQ(received.count("DATA\r\n"), 0);
 }
 
 TEST(SenderLine, ABareAddressGetsTheUserNameAndTheEnvelopeIsTheAddress) {

@@ -43,7 +43,7 @@ bool SendBySmtp(const TVigrunModuleOptions& o, const TEmail& email, const std::f
       }
       if (status) status(114);
       TMailMessage message;
-      message.Date = ReportDate(QDateTime::currentDateTime());
+      message.Date = MailDate(QDateTime::currentDateTime());
       message.SenderLine = sender;
       message.Subject = email.Subject;
       message.Recipient = recipient;

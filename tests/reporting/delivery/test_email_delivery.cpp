@@ -291,6 +291,33 @@ print(json.dumps(out))
   EXPECT_FALSE(m[QStringLiteral("eight_bit")].toBool());
 }
 
+TEST_F(Email, AccentedNamesInTheZipAreMarkedUtf8AndUnzipListsThemRight) {
+  TVigrunModuleOptions o = Options(0);
+  o.AttachedFiles.clear();
+  Write(work_.filePath(QStringLiteral("Observação.txt")), "nota");
+  Write(work_.filePath(QStringLiteral("plain.txt")), "texto");
+  const QString zip = work_.filePath(QStringLiteral("BugReport.zip"));
+  ASSERT_EQ(PackAttachments(o, {work_.filePath(QStringLiteral("Observação.txt")), work_.filePath(QStringLiteral("plain.txt"))}, zip,
+                            QDateTime::currentDateTime())
+                .size(),
+            2);
+  // Each local header's general-purpose flag: bit 11 only on the name that needs it.
+  const QByteArray bytes = ReadAll(zip);
+  std::vector<bool> marked;
+  for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4))
+    marked.push_back((static_cast<unsigned char>(bytes[at + 7]) & 0x08) != 0);
+  EXPECT_EQ(marked, (std::vector<bool>{true, false}));
+  QProcess unzip;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  unzip.setProcessEnvironment(environment);
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), zip});
+  ASSERT_TRUE(unzip.waitForFinished(30000));
+  const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
+  EXPECT_TRUE(listing.contains(QStringLiteral("Observação.txt"))) << listing.toStdString();
+  EXPECT_TRUE(listing.contains(QStringLiteral("plain.txt")));
+}
+
 TEST(SenderLine, ABareAddressGetsTheUserNameAndTheEnvelopeIsTheAddress) {
   const struct {
     const char* configured;

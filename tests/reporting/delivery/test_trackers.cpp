@@ -106,6 +106,20 @@ TEST_F(Mantis, AClosedIssueIsNotUpdatedAndTheCountStopsAtTheMaximum) {
   EXPECT_EQ(Issues(app)[0][QStringLiteral("updates")].toInt(), 1);
 }
 
+TEST_F(Mantis, AnUpdateSendsOnlyTheFieldsItsPageOfferedAndKeepsTheReporter) {
+  // The update page of a default Mantis 1.1 has no reporter field.
+  LocalServer app(QStringLiteral("delivery/tracker_app.py"), Seed(QStringLiteral("[v1.4.2 - 1]: EDivByZero (3A9F01C2)"), QStringLiteral("50")));
+  THTTPMantisSendReport sender(Report(app));
+  EXPECT_EQ(sender.Send(), 0);
+  const QJsonObject issue = Issues(app)[0].toObject();
+  EXPECT_EQ(issue[QStringLiteral("reporter_id")].toString(), QStringLiteral("7"));
+  EXPECT_EQ(issue[QStringLiteral("summary")].toString(), QStringLiteral("[v1.4.2 - 2]: EDivByZero (3A9F01C2)"));
+  EXPECT_EQ(issue[QStringLiteral("build")].toString(), QStringLiteral("1.4.2"));
+  EXPECT_EQ(issue[QStringLiteral("posted")].toArray(),
+            (QJsonArray{QStringLiteral("bug_id"), QStringLiteral("bug_update_token"), QStringLiteral("build"), QStringLiteral("category"),
+                        QStringLiteral("description"), QStringLiteral("summary"), QStringLiteral("update_mode")}));
+}
+
 TEST_F(Mantis, EachRefusalGivesItsCodeAndHostilePagesNeverHang) {
   const struct {
     const char* name;

@@ -38,6 +38,7 @@ lock = threading.Lock()
 issues = json.load(open(args.seed)) if args.seed else []
 for number, issue in enumerate(issues, 1):
     issue.setdefault("id", number)
+    issue.setdefault("reporter_id", "7")
 PROJECTS = {"1": "Tessaly", "2": "Outro sistema"}
 
 
@@ -162,7 +163,7 @@ class Mantis(Pages):
                 "<input type=hidden name=update_mode value=1>" % issue["id"]
                 + select("category", [("1", "Geral"), ("2", "Falhas")], issue.get("category", "2"))
                 + select("status", [("10", "novo"), ("50", "atribuído"), ("80", "resolvido"), ("90", "fechado")], str(issue.get("status", "10")))
-                + "<input name=summary value=\"%s\"><textarea name=description>%s</textarea>"
+                + "<input name=build value=''><input name=summary value=\"%s\"><textarea name=description>%s</textarea>"
                 "<input type=hidden name=bug_update_token value='tok-editar'></form>" % (html.escape(issue["summary"]), html.escape(issue.get("description", ""))))
         return self.page("Not found", 404)
 
@@ -187,7 +188,9 @@ class Mantis(Pages):
                 issue = self.find(fields.get("bug_id"))
                 if not issue or fields.get("bug_update_token") != "tok-editar":
                     return self.page("APPLICATION ERROR #1100", 200)
-                issue.update({"summary": fields.get("summary", ""), "build": fields.get("build", ""), "updates": issue.get("updates", 0) + 1})
+                # As Mantis does: every field posted is stored, an empty one included.
+                issue.update({k: v for k, v in fields.items() if k not in ("bug_id", "update_mode", "bug_update_token")})
+                issue.update({"posted": sorted(fields), "updates": issue.get("updates", 0) + 1})
                 save()
                 return self.page("<a href='view.php?id=%s'>Ver</a>" % issue["id"])
         return self.page("Not found", 404)

@@ -28,8 +28,10 @@ bool SendBySmtp(const TVigrunModuleOptions& o, const TEmail& email, const std::f
   const passwd* user = ::getpwuid(::getuid());
   const QString sender = SenderLine(o.SenderAddress, user ? QString::fromLocal8Bit(user->pw_name) : QString());
   std::optional<EVigrunSocketError> failure;
+  QStringList answers;
   bool anySent = false;
   for (const QString& recipient : email.Recipients) {
+    QByteArray refusal;
     try {
       QString host = o.SMTPHost;
       int port = o.SMTPPort;
@@ -41,7 +43,7 @@ bool SendBySmtp(const TVigrunModuleOptions& o, const TEmail& email, const std::f
       }
       if (status) status(114);
       TMailMessage message;
-      message.Date = ReportDate(QDateTime::currentDateTime());
+      message.Date = MailDate(QDateTime::currentDateTime());
       message.SenderLine = sender;
       message.Subject = email.Subject;
       message.Recipient = recipient;
@@ -58,12 +60,22 @@ bool SendBySmtp(const TVigrunModuleOptions& o, const TEmail& email, const std::f
       envelope.From = EnvelopeAddress(sender);
       envelope.Recipient = recipient;
       envelope.Data = MimeMessage(message);
-      RunSmtpSession(client, envelope, status);
+      try {
+        RunSmtpSession(client, envelope, status);
+      } catch (const EVigrunSocketError&) {
+        refusal = client.RefusingReply();
+        throw;
+      }
       anySent = true;
     } catch (const EVigrunSocketError& e) {
       failure = e;
+      answers << recipient + QStringLiteral(": ") + (refusal.isEmpty() ? e.Text().section(QLatin1Char('\n'), 0, 0).trimmed() : QString::fromLatin1(refusal));
     }
   }
-  if (!anySent && failure) throw *failure;
+  if (!anySent && failure) {
+    if (answers.size() == 1) throw *failure;
+    // Each recipient's own answer first: the last session's logs alone would hide the others'.
+    throw EVigrunSocketError(CutFailureText(answers.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + failure->Text()));
+  }
   return anySent;
 }

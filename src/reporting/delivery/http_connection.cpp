@@ -44,7 +44,8 @@ struct THTTPConnection::Handle {
 
 THTTPConnection::THTTPConnection(const QString& base, const QString& proxy, const QString& proxyUser, const QString& proxyPassword,
                                  int timeoutMs)
-    : handle_(std::make_unique<Handle>()), base_(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')) {
+    : handle_(std::make_unique<Handle>()), base_(base.section(QLatin1Char('?'), 0, 0)), baseQuery_(base.section(QLatin1Char('?'), 1)) {
+  if (!base_.endsWith(QLatin1Char('/'))) base_ += QLatin1Char('/');
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!ready) return;
   handle_->Curl = curl_easy_init();
@@ -79,14 +80,15 @@ const THTTPResponse& THTTPConnection::Request(TFormMethod method, const QString&
   }
   QString address = base_ + page;
   const QByteArray encoded = Encoded(fields);
+  QString query = baseQuery_;
+  if (method == TFormMethod::Get && !encoded.isEmpty()) query += (query.isEmpty() ? QString() : QStringLiteral("&")) + QString::fromLatin1(encoded);
+  if (!query.isEmpty()) address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + query;
   curl_mime* mime = nullptr;
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  if (method == TFormMethod::Get) {
-    if (!encoded.isEmpty()) address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QString::fromLatin1(encoded);
-  } else if (method == TFormMethod::PostForm) {
+  if (method == TFormMethod::PostForm) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, encoded.constData());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(encoded.size()));
-  } else {
+  } else if (method == TFormMethod::PostMultipart) {
     mime = curl_mime_init(c);
     for (const auto& [name, value] : fields) {
       curl_mimepart* part = curl_mime_addpart(mime);

@@ -24,7 +24,8 @@ using TFormFields = std::vector<std::pair<QString, QString>>;
 
 class THTTPConnection {
  public:
-  // `base` is the tracker's address ("http://host:port/path/"); pages are named relative to it.
+  // `base` is the tracker's address ("http://host:port/path/?query"); pages are named relative to
+  // it, and its query goes with every request.
   THTTPConnection(const QString& base, const QString& proxy, const QString& proxyUser, const QString& proxyPassword, int timeoutMs);
   ~THTTPConnection();
   THTTPConnection(const THTTPConnection&) = delete;
@@ -46,6 +47,7 @@ class THTTPConnection {
   struct Handle;
   std::unique_ptr<Handle> handle_;
   QString base_;
+  QString baseQuery_;
   THTTPResponse last_;
   THtmlPage page_;
 };

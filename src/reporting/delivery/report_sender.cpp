@@ -76,6 +76,7 @@ QString TrackerStep(const TVigrunModuleOptions& o, const TSendRequest& r, const 
   base.setHost(target.Address.Host);
   if (target.Address.Port > 0) base.setPort(target.Address.Port);
   base.setPath(target.Address.Path);
+  if (!target.Address.Query.isEmpty()) base.setQuery(target.Address.Query);
   t.Address = base.toString(QUrl::FullyEncoded);
   t.Proxy = target.Proxy;
   t.ProxyUser = target.ProxyUser;
@@ -113,8 +114,8 @@ bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::ve
     if (!FireActionNotify(atSendingWebMessage, true)) return true;
     if (r.Progress) r.Progress->SetStatus(120);
     TWebTarget target;
-    target.Address = SplitWebAddress(o.WebURL, o.WebPort, o.WebUser, o.WebPassword);
-    target.Address.Scheme = o.WebDelivery == 2 ? QStringLiteral("https") : o.WebDelivery == 3 ? QStringLiteral("ftp") : QStringLiteral("http");
+    target.Address = SplitWebAddress(o.WebURL, o.WebPort, o.WebUser, o.WebPassword,
+                                     o.WebDelivery == 2 ? QStringLiteral("https") : o.WebDelivery == 3 ? QStringLiteral("ftp") : QStringLiteral("http"));
     target.Proxy = ProxyFor(target.Address.Host, o.ProxyURL, o.ProxyPort);
     target.ProxyUser = o.ProxyUser;
     target.ProxyPassword = o.ProxyPassword;
@@ -131,7 +132,7 @@ bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::ve
       code = eeWebFTPError;
       failure = FtpUpload(target, files);
     } else if (o.WebDelivery <= 2) {
-      code = o.WebDelivery == 2 ? eeWebHTTPSError : eeWebHTTPError;
+      code = target.Address.Scheme == QLatin1String("https") ? eeWebHTTPSError : eeWebHTTPError;
       failure = HttpUpload(target, FireCustomWebFieldsRequest(), files);
     } else {
       code = eeWebTrakerError;

@@ -40,12 +40,18 @@ int TVigrunClientSMTP::Command(QByteArray command, std::initializer_list<int> ac
 }
 
 int TVigrunClientSMTP::Expect(std::initializer_list<int> accepted) {
-  const int code = ReplyCode(Receive(ReplyComplete));
-  if (std::find(accepted.begin(), accepted.end(), code) == accepted.end()) FailWithLog();
+  const QByteArray reply = Receive(ReplyComplete);
+  const int code = ReplyCode(reply);
+  if (std::find(accepted.begin(), accepted.end(), code) == accepted.end()) {
+    refusingReply_ = reply.trimmed();
+    FailWithLog();
+  }
   return code;
 }
 
-void RunSmtpSession(TVigrunClientSMTP& client, const TSmtpEnvelope& e, const std::function<void(int)>& status) {
+namespace {
+
+void Converse(TVigrunClientSMTP& client, const TSmtpEnvelope& e, const std::function<void(int)>& status) {
   // The progress follows the message alone, not the commands around it.
   const auto progress = std::move(client.Progress);
   client.Progress = nullptr;
@@ -76,4 +82,22 @@ void RunSmtpSession(TVigrunClientSMTP& client, const TSmtpEnvelope& e, const std
   client.Send("QUIT\r\n");
   client.Close();
   if (status) status(119);
+}
+
+}  // namespace
+
+void RunSmtpSession(TVigrunClientSMTP& client, const TSmtpEnvelope& e, const std::function<void(int)>& status) {
+  try {
+    Converse(client, e, status);
+  } catch (const EVigrunSocketError&) {
+    // A server that answered is left properly; one that fell silent or hung up is not spoken to.
+    if (!client.RefusingReply().isEmpty()) {
+      try {
+        client.Send("QUIT\r\n");
+        client.Close();
+      } catch (const EVigrunSocketError&) {
+      }
+    }
+    throw;
+  }
 }

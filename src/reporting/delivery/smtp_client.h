@@ -14,6 +14,11 @@ class TVigrunClientSMTP : public TVigrunClientSocket {
   int Command(QByteArray command, std::initializer_list<int> accepted, bool secret = false);
   // Reads a reply without sending (the greeting).
   int Expect(std::initializer_list<int> accepted);
+  // The reply that a command drew outside its accepted codes, empty while none has.
+  const QByteArray& RefusingReply() const { return refusingReply_; }
+
+ private:
+  QByteArray refusingReply_;
 };
 
 // What one SMTP session needs.
@@ -27,7 +32,8 @@ struct TSmtpEnvelope {
 };
 
 // Greeting, HELO or EHLO + RSET + AUTH LOGIN, MAIL FROM, RCPT TO, DATA and the message; `status`
-// receives the sending status texts' indexes (115 to 119) as the session reaches them.
+// receives the sending status texts' indexes (115 to 119) as the session reaches them. A server
+// that refused a command is told QUIT before the failure goes on.
 void RunSmtpSession(TVigrunClientSMTP& client, const TSmtpEnvelope& envelope, const std::function<void(int)>& status);
 
 // The code that leads a reply (its leading digits), -1 when it has none.

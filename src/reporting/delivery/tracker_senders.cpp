@@ -89,11 +89,13 @@ int THTTPMantisSendReport::Send() {
   const QString status = form.FieldValue(QStringLiteral("status"));
   if (status == QLatin1String("80") || status == QLatin1String("90")) return 1;
   if (!form.HasField(QStringLiteral("summary"))) return 7;
+  // Only the fields the page offered: one sent empty would wipe it (a default Mantis has no
+  // reporter on this page, and an empty one makes the reporter nobody).
   TFormFields fields;
   for (const char* name : {"bug_id", "update_mode", "category", "severity", "reproducibility", "reporter_id", "view_state", "handler_id",
                            "priority", "resolution", "description", "additional_information", "bugnote_text", "bug_update_token"})
-    fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
-  fields.emplace_back(QStringLiteral("build"), report_.Version);
+    if (form.HasField(QString::fromLatin1(name))) fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+  if (form.HasField(QStringLiteral("build"))) fields.emplace_back(QStringLiteral("build"), report_.Version);
   fields.emplace_back(QStringLiteral("summary"), RaisedSummary(form.FieldValue(QStringLiteral("summary"))));
   c.Request(TFormMethod::PostForm, QStringLiteral("bug_update.php"), fields);
   return c.LinkWith(QStringLiteral("view.php?id=")).isEmpty() ? 7 : 0;

@@ -83,20 +83,23 @@ QString Url(const TWebAddress& a, const QString& path) {
   url.setHost(a.Host);
   if (a.Port > 0) url.setPort(a.Port);
   url.setPath(path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
+  if (!a.Query.isEmpty() && a.Scheme != QLatin1String("ftp")) url.setQuery(a.Query);
   return url.toString(QUrl::FullyEncoded);
 }
 
 }  // namespace
 
-TWebAddress SplitWebAddress(const QString& text, int port, const QString& user, const QString& password) {
-  const QUrl url(text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text);
+TWebAddress SplitWebAddress(const QString& text, int port, const QString& user, const QString& password, const QString& schemeWhenNone) {
+  const QUrl url(text.contains(QStringLiteral("://")) ? text : schemeWhenNone + QStringLiteral("://") + text);
   TWebAddress a;
   a.Scheme = url.scheme().toLower();
   a.User = user.isEmpty() ? url.userName(QUrl::FullyDecoded) : user;
   a.Password = password.isEmpty() ? url.password(QUrl::FullyDecoded) : password;
   a.Host = url.host();
-  a.Port = port > 0 ? port : url.port(0);
+  const int schemePort = a.Scheme == QLatin1String("https") ? 443 : a.Scheme == QLatin1String("ftp") ? 21 : 80;
+  a.Port = port > 0 ? port : url.port(schemePort);
   a.Path = url.path(QUrl::FullyDecoded);
+  a.Query = url.query(QUrl::FullyEncoded);
   if (a.Path.isEmpty()) a.Path = QStringLiteral("/");
   return a;
 }
@@ -137,34 +140,48 @@ QString ProxyFor(const QString& host, const QString& proxyHost, int proxyPort) {
 QString HttpUpload(const TWebTarget& t, const QStringList& fields, const std::vector<TMailAttachment>& files) {
   const bool https = t.Address.Scheme == QLatin1String("https");
   const char* kind = https ? "HTTPS" : "HTTP";
-  Curl curl = NewHandle(t, Url(t.Address, t.Address.Path));
-  if (!curl) return LibraryMissing(kind);
   const QByteArray boundary = UploadBoundary();
   Body body{MultipartBody(fields, files, boundary), 0, &t.Progress};
-  HeaderList headers;
-  headers.Add("Content-Type: multipart/form-data; boundary=" + boundary);
-  headers.Add("Expect:");
-  if (!t.Address.User.isEmpty() || !t.Address.Password.isEmpty())
-    headers.Add("Authorization: Basic " + (t.Address.User + QLatin1Char(':') + t.Address.Password).toUtf8().toBase64());
-  QByteArray answer;
-  curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.List);
-  curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, ReadPiece);
-  curl_easy_setopt(curl.get(), CURLOPT_READDATA, &body);
-  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.Data.size()));
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, KeepAnswer);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
-  if (https) {
+  QString url = Url(t.Address, t.Address.Path);
+  QStringList visited;
+  for (;;) {
+    Curl curl = NewHandle(t, url);
+    if (!curl) return LibraryMissing(kind);
+    body.Sent = 0;
+    HeaderList headers;
+    headers.Add("Content-Type: multipart/form-data; boundary=" + boundary);
+    headers.Add("Expect:");
+    // The credentials are for the address's own host, never for one a redirection names.
+    if ((!t.Address.User.isEmpty() || !t.Address.Password.isEmpty()) && QUrl(url).host() == t.Address.Host)
+      headers.Add("Authorization: Basic " + (t.Address.User + QLatin1Char(':') + t.Address.Password).toUtf8().toBase64());
+    QByteArray answer;
+    curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.List);
+    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, ReadPiece);
+    curl_easy_setopt(curl.get(), CURLOPT_READDATA, &body);
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.Data.size()));
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, KeepAnswer);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
     // Unknown authorities, wrong names and expired dates are accepted, as the delivery always has.
     curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (result != CURLE_OK) return Failure(kind, result, QString::fromUtf8(curl_easy_strerror(result)));
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300) return {};
+    char* next = nullptr;
+    if (status >= 300 && status < 400) curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &next);
+    if (!next) return Failure(kind, status, QString::fromUtf8(answer));
+    const QString target = QString::fromUtf8(next);
+    if (status != 307 && status != 308) return Failure(kind, status, QStringLiteral("The upload was redirected to %1").arg(target));
+    visited << url;
+    const QString scheme = QUrl(target).scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+      return Failure(kind, status, QStringLiteral("The upload was redirected to %1").arg(target));
+    if (visited.contains(target) || visited.size() > 10) return Failure(kind, status, QStringLiteral("The upload's redirections never end"));
+    url = target;
   }
-  const CURLcode result = curl_easy_perform(curl.get());
-  if (result != CURLE_OK) return Failure(kind, result, QString::fromUtf8(curl_easy_strerror(result)));
-  long status = 0;
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (status >= 400) return Failure(kind, status, QString::fromUtf8(answer));
-  return {};
 }
 
 QString FtpUpload(const TWebTarget& t, const std::vector<TMailAttachment>& files) {

@@ -15,11 +15,14 @@ struct TWebAddress {
   QString Scheme, User, Password, Host;
   int Port = 0;
   QString Path;
+  QString Query;  // as written after the "?", kept on every request to the address
 };
 
-// Splits "scheme://user:password@host:port/path"; the options' port, user and password, when set,
-// replace those of the address.
-TWebAddress SplitWebAddress(const QString& url, int port, const QString& user, const QString& password);
+// Splits "scheme://user:password@host:port/path?query"; the options' port, user and password, when
+// set, replace those of the address. The address's own scheme wins; `schemeWhenNone` serves an
+// address written without one. Without a port, the scheme's own (443 for HTTPS, 80, 21).
+TWebAddress SplitWebAddress(const QString& url, int port, const QString& user, const QString& password,
+                            const QString& schemeWhenNone = QStringLiteral("http"));
 
 // "---------------------------" and three random four-digit hexadecimal numbers.
 QByteArray UploadBoundary();
@@ -37,7 +40,9 @@ struct TWebTarget {
 };
 
 // Each answers an empty text when the upload went through, else the failure as "HTTP error code:
-// N (text)", with "HTTPS" or "FTP" for those.
+// N (text)", with "HTTPS" or "FTP" for those. An HTTP upload is through only on a 2xx answer: a
+// 307 or 308 is followed with the same method and body (up to ten hops, a loop fails), while a
+// 301, 302 or 303 would turn the POST into a GET and so is a failure.
 QString HttpUpload(const TWebTarget& target, const QStringList& fields, const std::vector<TMailAttachment>& files);
 QString FtpUpload(const TWebTarget& target, const std::vector<TMailAttachment>& files);
 

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <minizip/zip.h>
+
+#include <algorithm>
 #include <zlib.h>
 
 #include "../report/variables.h"
@@ -55,6 +57,9 @@ bool Deflate(const QByteArray& data, QByteArray& out) {
 
 }  // namespace
 
+// Host 3 (Unix) in the high byte, format version 2.0 in the low one.
+constexpr uLong kMadeOnUnix = (3 << 8) | 20;
+
 TZipWriter::TZipWriter(const QString& path, const QByteArray& password) : password_(password) {
   QFile::remove(path);
   // Created owner-only and exclusively: the zip library would create it with the default mode.
@@ -93,10 +98,17 @@ bool TZipWriter::AddFile(const QString& file, const QString& name) {
   info.tmz_date.tm_mday = static_cast<uInt>(modified.date().day());
   info.tmz_date.tm_mon = static_cast<uInt>(modified.date().month() - 1);
   info.tmz_date.tm_year = static_cast<uInt>(modified.date().year());
-  const QByteArray entry = name.toLocal8Bit();
+  // Made on Unix, a regular file for its owner only: an unzip that takes the entry for a DOS one
+  // reads its name in the DOS code page whatever the flag says.
+  info.external_fa = static_cast<uLong>(0100600) << 16;
+  // Names are stored in UTF-8; one with other than ASCII says so by the flag's bit 11, without
+  // which an unzip reads it in the old DOS code page.
+  const QByteArray entry = name.toUtf8();
+  const bool ascii = std::all_of(entry.begin(), entry.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const uLong flags = (password_.isEmpty() ? 0 : 1) | (ascii ? 0 : 0x0800);
   // Raw: minizip writes the bytes as they are; the flag's bit 0 marks them encrypted.
   if (zipOpenNewFileInZip4_64(zip_, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1, -MAX_WBITS, 8,
-                              Z_DEFAULT_STRATEGY, nullptr, crc, 0, password_.isEmpty() ? 0 : 1, 0) != ZIP_OK)
+                              Z_DEFAULT_STRATEGY, nullptr, crc, kMadeOnUnix, flags, 0) != ZIP_OK)
     return false;
   const bool written = zipWriteInFileInZip(zip_, stored.constData(), static_cast<unsigned>(stored.size())) == ZIP_OK;
   return zipCloseFileInZipRaw64(zip_, static_cast<ZPOS64_T>(data.size()), crc) == ZIP_OK && written;

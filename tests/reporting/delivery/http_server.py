@@ -2,6 +2,8 @@
 req-N.json (method, path, headers) and req-N.body (the body's bytes).
   --status CODE   answers every request with that status and the text "Servidor em manutenção"
   --tls CERT KEY  serves HTTPS with that certificate
+  --redirect PATH CODE LOCATION   a request to PATH is answered with CODE and that Location, as
+                  nginx answers a POST to a folder's address without its "/" with 301
 Prints "ready PORT"; ends on SIGTERM.
 """
 import argparse
@@ -15,6 +17,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("folder")
 parser.add_argument("--status", type=int, default=200)
 parser.add_argument("--tls", nargs=2)
+parser.add_argument("--redirect", nargs=3, action="append", default=[])
 args = parser.parse_args()
 counter = 0
 lock = threading.Lock()
@@ -32,6 +35,14 @@ class Recorder(BaseHTTPRequestHandler):
             f.write(body)
         with open(base + ".json", "w") as f:
             json.dump({"method": self.command, "path": self.path, "headers": dict(self.headers.items())}, f)
+        for path, code, location in args.redirect:
+            if self.path.split("?")[0] == path:
+                self.send_response(int(code))
+                if location:
+                    self.send_header("Location", location)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
         text = ("Servidor em manutenção" if args.status >= 400 else "ok").encode()
         self.send_response(args.status)
         self.send_header("Content-Length", str(len(text)))

@@ -4,6 +4,7 @@ Each message is stored as msg-N.eml in the folder, with msg-N.envelope (sender a
 everything the server receives goes to received.log, so the tests see each line the client sent.
   --auth-502         AUTH LOGIN is answered "502" (the client must go on)
   --refuse PREFIX    recipients beginning with PREFIX are refused with 550
+  --full PREFIX      recipients beginning with PREFIX are refused with 452 (mailbox full)
 Prints "ready PORT" once it accepts connections; ends on SIGTERM.
 """
 import argparse
@@ -18,6 +19,7 @@ parser.add_argument("folder")
 parser.add_argument("--port", type=int, default=0)
 parser.add_argument("--auth-502", action="store_true")
 parser.add_argument("--refuse", default="")
+parser.add_argument("--full", default="")
 args = parser.parse_args()
 received = open(os.path.join(args.folder, "received.log"), "ab", buffering=0)
 
@@ -28,6 +30,8 @@ class Store:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if args.refuse and address.startswith(args.refuse):
             return "550 no such user"
+        if args.full and address.startswith(args.full):
+            return "452 4.2.2 mailbox full"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +17,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <optional>
@@ -53,7 +57,7 @@ for p in m.walk():
     if p.get_filename():
         open(sys.argv[2] + '/' + p.get_filename(), 'wb').write(p.get_payload(decode=True))
     else:
-        part['text'] = p.get_payload()
+        part['text'] = p.get_payload(decode=True).decode(p.get_content_charset() or 'ascii')
     out['parts'].append(part)
 print(json.dumps(out))
 )"),
@@ -209,6 +213,109 @@ TEST_F(Email, TheStepSucceedsWhenAnyRecipientTookTheMessage) {
   } catch (const EVigrunSocketError& e) {
     EXPECT_TRUE(e.Text().contains(QStringLiteral("550 no such user"))) << e.Text().toStdString();
   }
+}
+
+TEST_F(Email, EachRefusedSessionEndsWithQuitAndWhenAllAreRefusedEachRecipientsAnswerIsGiven) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"),
+                     {QStringLiteral("--refuse"), QStringLiteral("ninguem"), QStringLiteral("--full"), QStringLiteral("cheio")});
+  TVigrunModuleOptions o = Options(server.Port());
+  o.MailAddresses = QStringLiteral("ninguem@farmacia.example;cheio@farmacia.example");
+  Write(work_.filePath(QStringLiteral("BugReport.zip")), "zip");
+  QString failure;
+  try {
+    SendBySmtp(o, Message(o, work_.filePath(QStringLiteral("BugReport.zip"))), {}, {});
+    ADD_FAILURE() << "refused recipients were taken for sent";
+  } catch (const EVigrunSocketError& e) {
+    failure = e.Text();
+  }
+  EXPECT_TRUE(failure.startsWith(QStringLiteral("ninguem@farmacia.example: 550 no such user\r\ncheio@farmacia.example: 452 4.2.2 mailbox full\r\n")))
+      << failure.toStdString();
+  // The server reads the goodbye after the client has gone on: wait for it, within a bound.
+  QElapsedTimer clock;
+  clock.start();
+  while (server.File(QStringLiteral("received.log")).count("QUIT\r\n") < 2 && clock.elapsed() < 10000) QThread::msleep(20);
+  const QByteArray received = server.File(QStringLiteral("received.log"));
+  EXPECT_EQ(received.count("QUIT\r\n"), 2) << received.toStdString();
+  EXPECT_EQ(received.count("DATA\r\n"), 0);
+}
+
+TEST_F(Email, PortugueseHeadersAndTextArriveReadableWithShortLinesAndTheDateCarriesAHalfHourOffset) {
+  LocalServer server(QStringLiteral("delivery/smtp_server.py"), {});
+  TVigrunModuleOptions o = Options(server.Port());
+  o.SenderAddress = QStringLiteral("\"Farmácia São João\" <vigrun@farmacia.example>");
+  o.MailSubject = QStringLiteral("Falha no cadastro de preço: ação não concluída, código único de verificação");
+  // A whole log in the body, as with all the logs in it: one of its lines far beyond 998 characters.
+  const QString longLine = QStringLiteral("Pilha: ") + QStringLiteral("função_média=1; ").repeated(400);
+  o.MailMessage = QStringLiteral("Segue o relatório da farmácia.\r\n") + longLine + QStringLiteral("\r\nÚltima linha com espaço ");
+  Write(work_.filePath(QStringLiteral("Relatório.zip")), "zip");
+  TEmail email = Message(o, work_.filePath(QStringLiteral("Relatório.zip")));
+  email.Attachments = {{work_.filePath(QStringLiteral("Relatório.zip")), QStringLiteral("Relatório de preços.zip")}};
+  const QByteArray previousZone = qgetenv("TZ");
+  qputenv("TZ", "Asia/Kolkata");
+  tzset();
+  const bool sent = SendBySmtp(o, email, {}, {});
+  qputenv("TZ", previousZone);
+  if (previousZone.isEmpty()) qunsetenv("TZ");
+  tzset();
+  ASSERT_TRUE(sent);
+  const QByteArray eml = server.File(QStringLiteral("msg-1.eml"));
+  QFile file(work_.filePath(QStringLiteral("message.eml")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(eml);
+  file.close();
+  const QJsonObject m = QJsonDocument::fromJson(RunPython(QStringLiteral(R"(
+import email, email.header, email.utils, json, sys
+raw = open(sys.argv[1], 'rb').read()
+m = email.message_from_bytes(raw)
+text = next(p for p in m.walk() if p.get_content_type() == 'text/plain')
+out = {'subject': str(email.header.make_header(email.header.decode_header(m['Subject']))),
+       'from': str(email.header.make_header(email.header.decode_header(m['From']))),
+       'offset': email.utils.parsedate_to_datetime(m['Date']).utcoffset().total_seconds() / 60,
+       'charset': text.get_content_charset(), 'encoding': text['Content-Transfer-Encoding'],
+       'text': text.get_payload(decode=True).decode(text.get_content_charset()),
+       'file': [p.get_filename() for p in m.walk() if p.get_filename()][0],
+       'longest': max(len(l) for l in raw.split(b'\r\n')),
+       'eight_bit': any(b > 127 for b in raw)}
+print(json.dumps(out))
+)"),
+                                                              {file.fileName()}))
+                            .object();
+  EXPECT_EQ(m[QStringLiteral("subject")].toString(), o.MailSubject);
+  EXPECT_EQ(m[QStringLiteral("from")].toString(), QStringLiteral("Farmácia São João <vigrun@farmacia.example>"));
+  EXPECT_EQ(m[QStringLiteral("offset")].toInt(), 330);
+  EXPECT_EQ(m[QStringLiteral("charset")].toString(), QStringLiteral("windows-1252"));
+  EXPECT_EQ(m[QStringLiteral("encoding")].toString(), QStringLiteral("quoted-printable"));
+  EXPECT_EQ(m[QStringLiteral("text")].toString(), o.MailMessage + QStringLiteral("\r\n"));
+  EXPECT_EQ(m[QStringLiteral("file")].toString(), QStringLiteral("Relatório de preços.zip"));
+  EXPECT_LT(m[QStringLiteral("longest")].toInt(), 998);
+  EXPECT_FALSE(m[QStringLiteral("eight_bit")].toBool());
+}
+
+TEST_F(Email, AccentedNamesInTheZipAreMarkedUtf8AndUnzipListsThemRight) {
+  TVigrunModuleOptions o = Options(0);
+  o.AttachedFiles.clear();
+  Write(work_.filePath(QStringLiteral("Observação.txt")), "nota");
+  Write(work_.filePath(QStringLiteral("plain.txt")), "texto");
+  const QString zip = work_.filePath(QStringLiteral("BugReport.zip"));
+  ASSERT_EQ(PackAttachments(o, {work_.filePath(QStringLiteral("Observação.txt")), work_.filePath(QStringLiteral("plain.txt"))}, zip,
+                            QDateTime::currentDateTime())
+                .size(),
+            2);
+  // Each local header's general-purpose flag: bit 11 only on the name that needs it.
+  const QByteArray bytes = ReadAll(zip);
+  std::vector<bool> marked;
+  for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4))
+    marked.push_back((static_cast<unsigned char>(bytes[at + 7]) & 0x08) != 0);
+  EXPECT_EQ(marked, (std::vector<bool>{true, false}));
+  QProcess unzip;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  unzip.setProcessEnvironment(environment);
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), zip});
+  ASSERT_TRUE(unzip.waitForFinished(30000));
+  const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
+  EXPECT_TRUE(listing.contains(QStringLiteral("Observação.txt"))) << listing.toStdString();
+  EXPECT_TRUE(listing.contains(QStringLiteral("plain.txt")));
 }
 
 TEST(SenderLine, ABareAddressGetsTheUserNameAndTheEnvelopeIsTheAddress) {

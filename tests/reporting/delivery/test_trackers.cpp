@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "delivery/html_page.h"
@@ -105,6 +106,20 @@ TEST_F(Mantis, AClosedIssueIsNotUpdatedAndTheCountStopsAtTheMaximum) {
   EXPECT_EQ(Issues(app)[0][QStringLiteral("updates")].toInt(), 1);
 }
 
+TEST_F(Mantis, AnUpdateSendsOnlyTheFieldsItsPageOfferedAndKeepsTheReporter) {
+  // The update page of a default Mantis 1.1 has no reporter field.
+  LocalServer app(QStringLiteral("delivery/tracker_app.py"), Seed(QStringLiteral("[v1.4.2 - 1]: EDivByZero (3A9F01C2)"), QStringLiteral("50")));
+  THTTPMantisSendReport sender(Report(app));
+  EXPECT_EQ(sender.Send(), 0);
+  const QJsonObject issue = Issues(app)[0].toObject();
+  EXPECT_EQ(issue[QStringLiteral("reporter_id")].toString(), QStringLiteral("7"));
+  EXPECT_EQ(issue[QStringLiteral("summary")].toString(), QStringLiteral("[v1.4.2 - 2]: EDivByZero (3A9F01C2)"));
+  EXPECT_EQ(issue[QStringLiteral("build")].toString(), QStringLiteral("1.4.2"));
+  EXPECT_EQ(issue[QStringLiteral("posted")].toArray(),
+            (QJsonArray{QStringLiteral("bug_id"), QStringLiteral("bug_update_token"), QStringLiteral("build"), QStringLiteral("category"),
+                        QStringLiteral("description"), QStringLiteral("summary"), QStringLiteral("update_mode")}));
+}
+
 TEST_F(Mantis, EachRefusalGivesItsCodeAndHostilePagesNeverHang) {
   const struct {
     const char* name;
@@ -180,6 +195,40 @@ TEST_F(Mantis, TheSendStepFilesTheReportsZipWithTheSystemsFieldsAndAnswersARefus
   qputenv("TMPDIR", previous);
   EXPECT_EQ(Issues(app).size(), 1);
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(Mantis, AnHttpsAddressIsSpokenToOverHttpsAndItsQueryGoesWithEveryRequest) {
+  QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                                QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=outro.nome.example"),
+                                                QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-keyout"), work_.filePath(QStringLiteral("key.pem")),
+                                                QStringLiteral("-out"), work_.filePath(QStringLiteral("cert.pem"))});
+  LocalServer app(QStringLiteral("delivery/tracker_app.py"),
+                  {QStringLiteral("--tls"), work_.filePath(QStringLiteral("cert.pem")), work_.filePath(QStringLiteral("key.pem"))});
+  TVigrunModuleOptions o;
+  o.WebDelivery = 6;
+  o.WebURL = QStringLiteral("https://127.0.0.1:%1/mantis/?instancia=farmacia").arg(app.Port());
+  o.TrackerUser = QStringLiteral("maria");
+  o.TrackerPassword = QStringLiteral("s3nh@");
+  o.TrackerProject = QStringLiteral("Tessaly");
+  o.TrackerCategory = QStringLiteral("Falhas");
+  o.ShowResultMessage = false;
+  TSendRequest r;
+  r.Report = QStringLiteral("VigrunLog 6.0.21\r\n");
+  r.LogFile = work_.filePath(QStringLiteral("tessaly.log"));
+  r.Time = QDateTime::currentDateTime();
+  r.BugIdentifier = QStringLiteral("11223344");
+  r.ExceptionClass = QStringLiteral("EAccessViolation");
+  r.Version = QStringLiteral("3.0");
+  EXPECT_TRUE(SendReport(o, r));
+  ASSERT_EQ(Issues(app).size(), 1);
+  // The pages the dialogue names itself; those the tracker redirects to are the tracker's.
+  int built = 0;
+  for (const QString& path : QString::fromUtf8(app.File(QStringLiteral("paths.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (!path.startsWith(QLatin1String("/mantis/"))) continue;
+    ++built;
+    EXPECT_TRUE(path.contains(QLatin1String("instancia=farmacia"))) << path.toStdString();
+  }
+  EXPECT_EQ(built, 5);
 }
 
 TEST_F(BugzillaAndFogBugz, EachFilesANewIssueWithTheZipAndTheSameFailureAgainRaisesItsCount) {

@@ -188,6 +188,89 @@ TEST_F(Web, AConfiguredProxyCarriesTheUploadButNotToALocalName) {
   EXPECT_EQ(ProxyFor(QStringLiteral("suporte.example"), QString(), 0), QString());
 }
 
+TEST_F(Web, OnlyA2xxAfterTheLastHopIsSentAndOnly307Or308AreFollowedWithTheSameBody) {
+  struct Case {
+    const char* path;
+    QStringList redirects;  // PATH CODE LOCATION, each three
+    bool sent;
+    QString failureStart;
+    QStringList paths;  // every request the server saw
+  };
+  const Case cases[] = {
+      {"/pasta", {"/pasta", "301", "/pasta/"}, false, "HTTP error code: 301 (", {"/pasta"}},
+      {"/movido", {"/movido", "302", "/outro"}, false, "HTTP error code: 302 (", {"/movido"}},
+      {"/veja", {"/veja", "303", "/outro"}, false, "HTTP error code: 303 (", {"/veja"}},
+      {"/velho", {"/velho", "307", "/novo"}, true, "", {"/velho", "/novo"}},
+      {"/antigo", {"/antigo", "308", "/novo?lote=2"}, true, "", {"/antigo", "/novo?lote=2"}},
+      {"/a", {"/a", "307", "/b", "/b", "308", "/a"}, false, "HTTP error code: 308 (", {"/a", "/b"}},
+      {"/e", {"/e", "307", "/sem-destino", "/sem-destino", "300", ""}, false, "HTTP error code: 300 (", {"/e", "/sem-destino"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    QStringList arguments;
+    for (int i = 0; i < c.redirects.size(); i += 3) arguments << QStringLiteral("--redirect") << c.redirects.mid(i, 3);
+    LocalServer server(QStringLiteral("delivery/http_server.py"), arguments);
+    const QString failure = HttpUpload(Target(QStringLiteral("http://maria:x@127.0.0.1:%1%2").arg(server.Port()).arg(QLatin1String(c.path))),
+                                       {QStringLiteral("VG_OSType=Linux")}, Files());
+    EXPECT_EQ(failure.isEmpty(), c.sent) << failure.toStdString();
+    EXPECT_EQ(failure.left(c.failureStart.size()), c.failureStart);
+    QStringList seen;
+    for (int n = 1; !server.File(QStringLiteral("req-%1.json").arg(n)).isEmpty(); ++n) {
+      const QJsonObject head = QJsonDocument::fromJson(server.File(QStringLiteral("req-%1.json").arg(n))).object();
+      EXPECT_EQ(head[QStringLiteral("method")].toString(), QStringLiteral("POST"));
+      EXPECT_EQ(server.File(QStringLiteral("req-%1.body").arg(n)), server.File(QStringLiteral("req-1.body")));
+      seen << head[QStringLiteral("path")].toString();
+    }
+    EXPECT_EQ(seen, c.paths);
+  }
+}
+
+TEST_F(Web, AnUploadRedirectedByTheServerIsNotSentKeepsTheZipAndTheAddresssQueryArrives) {
+  // nginx answers a POST to a folder's address written without its "/" with 301.
+  LocalServer server(QStringLiteral("delivery/http_server.py"), {QStringLiteral("--redirect"), QStringLiteral("/relatorios"), QStringLiteral("301"),
+                                                                 QStringLiteral("http://127.0.0.1/relatorios/")});
+  TVigrunModuleOptions o;
+  o.WebDelivery = 1;
+  o.WebURL = QStringLiteral("http://127.0.0.1:%1/relatorios?project=tessaly&key=c0d1g0").arg(server.Port());
+  o.ShowResultMessage = false;
+  o.KeepZipOnFailure = true;
+  TSendRequest r;
+  r.Report = QStringLiteral("VigrunLog 6.0.21\r\n");
+  r.LogFile = work_.filePath(QStringLiteral("logs/tessaly.log"));
+  QDir().mkpath(work_.filePath(QStringLiteral("logs")));
+  r.Time = QDateTime::currentDateTime();
+  EXPECT_FALSE(SendReport(o, r));
+  const QJsonObject head = QJsonDocument::fromJson(server.File(QStringLiteral("req-1.json"))).object();
+  EXPECT_EQ(head[QStringLiteral("path")].toString(), QStringLiteral("/relatorios?project=tessaly&key=c0d1g0"));
+  EXPECT_TRUE(server.File(QStringLiteral("req-2.json")).isEmpty());
+  EXPECT_EQ(QDir(work_.filePath(QStringLiteral("logs"))).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 1);
+}
+
+TEST(WebAddress, TheAddresssSchemeWinsAndGivesTheDefaultPortAndTheQueryIsKept) {
+  struct Case {
+    const char* url;
+    const char* schemeWhenNone;
+    const char* scheme;
+    int port;
+  };
+  const Case cases[] = {
+      {"https://suporte.example/mantis/", "http", "https", 443},
+      {"http://suporte.example/mantis/", "https", "http", 80},
+      {"suporte.example/mantis/", "https", "https", 443},
+      {"suporte.example/mantis/", "http", "http", 80},
+      {"suporte.example/relatorios", "ftp", "ftp", 21},
+      {"https://suporte.example:8443/mantis/", "http", "https", 8443},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const TWebAddress a = SplitWebAddress(QLatin1String(c.url), 0, QString(), QString(), QLatin1String(c.schemeWhenNone));
+    EXPECT_EQ(a.Scheme, QLatin1String(c.scheme));
+    EXPECT_EQ(a.Port, c.port);
+  }
+  EXPECT_EQ(SplitWebAddress(QStringLiteral("http://suporte.example/enviar?project=t%C3%A9ssaly&key=a%2Bb"), 0, QString(), QString()).Query,
+            QStringLiteral("project=t%C3%A9ssaly&key=a%2Bb"));
+}
+
 TEST(WebAddress, TheOptionsPortUserAndPasswordReplaceTheAddresss) {
   const TWebAddress plain = SplitWebAddress(QStringLiteral("https://ana:x@suporte.example:8443/bugs/novo"), 0, QString(), QString());
   EXPECT_EQ(plain.Scheme, QStringLiteral("https"));

@@ -9,6 +9,8 @@ be installed here.
   --huge-search     the search answers with a page of 10 MB
   --loop-search     the search redirects to itself without end
   --broken-form     the new-issue form is cut off in the middle of its markup
+  --tls CERT KEY    serves HTTPS with that certificate
+Every request's path is added to paths.log in the folder.
 Prints "ready PORT"; ends on SIGTERM.
 """
 import argparse
@@ -16,6 +18,7 @@ import email
 import html
 import json
 import os
+import ssl
 import threading
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -29,11 +32,13 @@ parser.add_argument("--no-search", action="store_true")
 parser.add_argument("--huge-search", action="store_true")
 parser.add_argument("--loop-search", action="store_true")
 parser.add_argument("--broken-form", action="store_true")
+parser.add_argument("--tls", nargs=2)
 args = parser.parse_args()
 lock = threading.Lock()
 issues = json.load(open(args.seed)) if args.seed else []
 for number, issue in enumerate(issues, 1):
     issue.setdefault("id", number)
+    issue.setdefault("reporter_id", "7")
 PROJECTS = {"1": "Tessaly", "2": "Outro sistema"}
 
 
@@ -73,6 +78,8 @@ class Pages(BaseHTTPRequestHandler):
         self.end_headers()
 
     def query(self):
+        with lock, open(os.path.join(args.folder, "paths.log"), "a") as f:
+            f.write(self.path + "\n")
         url = urllib.parse.urlsplit(self.path)
         return url.path.rsplit("/", 1)[-1], {k: v[0] for k, v in urllib.parse.parse_qs(url.query, keep_blank_values=True).items()}
 
@@ -156,7 +163,7 @@ class Mantis(Pages):
                 "<input type=hidden name=update_mode value=1>" % issue["id"]
                 + select("category", [("1", "Geral"), ("2", "Falhas")], issue.get("category", "2"))
                 + select("status", [("10", "novo"), ("50", "atribuído"), ("80", "resolvido"), ("90", "fechado")], str(issue.get("status", "10")))
-                + "<input name=summary value=\"%s\"><textarea name=description>%s</textarea>"
+                + "<input name=build value=''><input name=summary value=\"%s\"><textarea name=description>%s</textarea>"
                 "<input type=hidden name=bug_update_token value='tok-editar'></form>" % (html.escape(issue["summary"]), html.escape(issue.get("description", ""))))
         return self.page("Not found", 404)
 
@@ -181,7 +188,9 @@ class Mantis(Pages):
                 issue = self.find(fields.get("bug_id"))
                 if not issue or fields.get("bug_update_token") != "tok-editar":
                     return self.page("APPLICATION ERROR #1100", 200)
-                issue.update({"summary": fields.get("summary", ""), "build": fields.get("build", ""), "updates": issue.get("updates", 0) + 1})
+                # As Mantis does: every field posted is stored, an empty one included.
+                issue.update({k: v for k, v in fields.items() if k not in ("bug_id", "update_mode", "bug_update_token")})
+                issue.update({"posted": sorted(fields), "updates": issue.get("updates", 0) + 1})
                 save()
                 return self.page("<a href='view.php?id=%s'>Ver</a>" % issue["id"])
         return self.page("Not found", 404)
@@ -309,5 +318,9 @@ class FogBugz(Pages):
 
 save()
 server = ThreadingHTTPServer(("127.0.0.1", 0), {"mantis": Mantis, "bugzilla": Bugzilla, "fogbugz": FogBugz}[args.kind])
+if args.tls:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.tls[0], args.tls[1])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print("ready %d" % server.server_address[1], flush=True)
 server.serve_forever()

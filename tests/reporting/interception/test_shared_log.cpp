@@ -25,6 +25,16 @@ bool WaitForText(QProcess& process, const QByteArray& text, QByteArray* seen) {
 
 TEST(SharedLog, FourProcessesFaultingTogetherTwentyTimesKeepEveryReport) {
   FailingProgram program(QStringLiteral("vigrun_silent"));
+  // A log of some size, as one in use for a while: each save takes long enough for the saves of
+  // the four processes to overlap.
+  constexpr int kStored = 2000;
+  QDir().mkpath(program.Folder() + QStringLiteral("/VigrunLog"));
+  QFile log(program.LogPath());
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  const QByteArray stored = "VigrunLog 6.0.21\r\n\r\nException:\r\n-----\r\n  2.5 Type : EStored\r\n" + QByteArray(2000, 'x') +
+                            "\r\nCall Stack Information:\r\n-----\r\n|Address|\r\n-----\r\n\r\n\r\n";
+  for (int i = 0; i < kStored; ++i) log.write(stored);
+  log.close();
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::unique_ptr<QProcess>> copies;
@@ -36,7 +46,11 @@ TEST(SharedLog, FourProcessesFaultingTogetherTwentyTimesKeepEveryReport) {
       QByteArray seen;
       ASSERT_TRUE(WaitForText(*copy, "ready\n", &seen)) << seen.toStdString();
     }
-    for (auto& copy : copies) copy->write("go\n");
+    // Each line leaves at once: QProcess would otherwise hold it until that copy is waited for.
+    for (auto& copy : copies) {
+      copy->write("go\n");
+      copy->waitForBytesWritten(5000);
+    }
     for (auto& copy : copies) {
       ASSERT_TRUE(copy->waitForFinished(60000));
       EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
@@ -44,13 +58,15 @@ TEST(SharedLog, FourProcessesFaultingTogetherTwentyTimesKeepEveryReport) {
     }
   }
   const QStringList reports = program.Reports();
-  EXPECT_EQ(reports.size(), 80);
+  EXPECT_EQ(reports.size(), kStored + 80);
   // Whole reports only: none torn, none two in one.
+  int faults = 0;
   for (const QString& r : reports) {
     EXPECT_TRUE(r.startsWith(QStringLiteral("VigrunLog 6.0.21\r\n")));
     EXPECT_EQ(r.count(QStringLiteral("VigrunLog 6.0.21")), 1);
-    EXPECT_EQ(ReportItem(r, QStringLiteral("2.5")), QStringLiteral("EAccessViolation"));
+    if (ReportItem(r, QStringLiteral("2.5")) == QLatin1String("EAccessViolation")) ++faults;
   }
+  EXPECT_EQ(faults, 80);
   // No temporary file of any writer is left beside the log.
   const QStringList beside = QDir(QFileInfo(program.LogPath()).absolutePath()).entryList(QDir::Files | QDir::System);
   EXPECT_EQ(beside, QStringList({QStringLiteral("vigrun_silent.log"), QStringLiteral("vigrun_silent.log.lock")}));

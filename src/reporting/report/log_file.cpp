@@ -1,5 +1,6 @@
 // The file is 8-bit text; a part of it that holds no table row ("-\r\n|") is no report and is dropped.
 #include "log_file.h"
+#include "variables.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -130,14 +131,7 @@ bool TLogFile::Save(QString* error) const {
     *error = QStringLiteral("Cannot create \"%1\": %2").arg(QFile::decodeName(temporary), SystemError());
     return false;
   }
-  qsizetype written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += n;
-  }
-  const bool complete = written == bytes.size() && ::fsync(fd) == 0;
+  const bool complete = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const QString reason = SystemError();
   ::close(fd);
   if (!complete || ::rename(temporary.constData(), target.constData()) != 0) {

@@ -110,15 +110,20 @@ QString MakePrivateTemporaryFolder() {
   return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
 }
 
-bool WritePrivateFile(const QString& path, const QByteArray& bytes) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+bool WriteAll(int fd, const QByteArray& bytes) {
   qsizetype written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return false;
     written += n;
   }
-  return ::close(fd) == 0 && written == bytes.size();
+  return true;
+}
+
+bool WritePrivateFile(const QString& path, const QByteArray& bytes) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool complete = WriteAll(fd, bytes);
+  return ::close(fd) == 0 && complete;
 }

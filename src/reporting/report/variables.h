@@ -29,3 +29,6 @@ QString MakePrivateTemporaryFolder();
 // Creates `path` exclusively (never through a file or link already there), owner-only (0600), and
 // writes `bytes` into it.
 bool WritePrivateFile(const QString& path, const QByteArray& bytes);
+
+// Writes every byte to the open file, going on after interruptions; false when a write fails.
+bool WriteAll(int fd, const QByteArray& bytes);

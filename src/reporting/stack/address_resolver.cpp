@@ -124,7 +124,7 @@ bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out, ClassCa
       out->Entry = entry;
       out->HasEntry = true;
     }
-    // Through the abstract origin and the specification: split and inlined parts have none of their own.
+    // Through DW_AT_abstract_origin and DW_AT_specification: split and inlined parts have no line of their own.
     int declared = 0;
     if (dwarf_decl_line(function, &declared) == 0) out->FirstLine = declared;
     out->ClassName = ClassOf(&declaration, classes);

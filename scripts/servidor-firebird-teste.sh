@@ -4,6 +4,7 @@
 #                       under the suite's database path, SYSDBA / brightoak (SENHA_SYSDBA names another
 #                       password); with USUARIO the server runs as that system user, as Debian's runs
 #                       as firebird, and PASTA becomes that user's
+#                       (FIO_SEM_CRIPTOGRAFIA=1: the wire goes unencrypted, for a test relay that reads it)
 #   servidor-firebird-teste.sh parar PASTA
 set -euo pipefail
 acao=${1:?"uso: iniciar PASTA PORTA BANCO | parar PASTA"}
@@ -36,6 +37,7 @@ RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $pasta/security3.fdb
 ServerMode = Super
 CONF
+[ -z "${FIO_SEM_CRIPTOGRAFIA:-}" ] || echo "WireCrypt = Disabled" >>"$pasta/firebird.conf"
 cat > "$pasta/databases.conf" <<CONF
 security.db = $pasta/security3.fdb
 {

@@ -78,14 +78,14 @@ void JanelaDemo::Processar() {
 }
 
 void JanelaDemo::ExecutarSql(const QString& sql) {
-  ConexaoSQL conexao(QStringLiteral("Teste"), banco(), QStringLiteral("WIN1252"));
+  ConexaoSQL conexao(QStringLiteral("Teste"), BancoDasConsultas(), QStringLiteral("WIN1252"));
   TSQLQuery comando(conexao);
   comando.SQL = sql;
   comando.ExecSQL();
 }
 
 QStringList JanelaDemo::ConsultarLinhas(const QString& sql) {
-  ConexaoSQL conexao(QStringLiteral("Outra"), banco(), QStringLiteral("WIN1252"));
+  ConexaoSQL conexao(QStringLiteral("Outra"), BancoDasConsultas(), QStringLiteral("WIN1252"));
   return LinhasDaConsulta(conexao, sql);
 }
 

@@ -32,8 +32,11 @@ class JanelaDemo : public ::testing::Test {
   QString Consultar(const QString& sql) { return ConsultarLinhas(sql).value(0); }
 
   QString banco() const { return pasta_.filePath(QStringLiteral("quilmora.fdb")); }
+  // What ExecutarSql and ConsultarLinhas connect to: the database file, or a server's text.
+  QString BancoDasConsultas() const { return bancoDasConsultas_.isEmpty() ? banco() : bancoDasConsultas_; }
 
   QTemporaryDir pasta_;
+  QString bancoDasConsultas_;
   std::unique_ptr<TFormMorvane> janela_;
 };
 

@@ -25,13 +25,12 @@ int PortaLivre() {
   return ntohs(endereco.sin_port);
 }
 
-void RodarScript(const QStringList& argumentos, const QString& senhaSysdba = {}) {
+void RodarScript(const QStringList& argumentos, const QString& senhaSysdba = {}, bool semCriptografia = false) {
   QProcess processo;
-  if (!senhaSysdba.isEmpty()) {
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("SENHA_SYSDBA"), senhaSysdba);
-    processo.setProcessEnvironment(ambiente);
-  }
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  if (!senhaSysdba.isEmpty()) ambiente.insert(QStringLiteral("SENHA_SYSDBA"), senhaSysdba);
+  if (semCriptografia) ambiente.insert(QStringLiteral("FIO_SEM_CRIPTOGRAFIA"), QStringLiteral("1"));
+  processo.setProcessEnvironment(ambiente);
   processo.setProcessChannelMode(QProcess::MergedChannels);
   processo.start(QStringLiteral("bash"), QStringList{QStringLiteral(TESSALY_RAIZ "/scripts/servidor-firebird-teste.sh")} + argumentos);
   ASSERT_TRUE(processo.waitForFinished(60000));
@@ -46,7 +45,12 @@ ServidorFirebirdTeste::ServidorFirebirdTeste(const QString& pasta, const QString
 ServidorFirebirdTeste::~ServidorFirebirdTeste() { Parar(); }
 
 void ServidorFirebirdTeste::Iniciar() {
-  RodarScript({QStringLiteral("iniciar"), pasta_, QString::number(porta_), banco_});
+  RodarScript({QStringLiteral("iniciar"), pasta_, QString::number(porta_), banco_}, {}, semCriptografia_);
+}
+
+void ServidorFirebirdTeste::IniciarSemCriptografia() {
+  semCriptografia_ = true;
+  Iniciar();
 }
 
 void ServidorFirebirdTeste::IniciarComo(const QString& usuarioDoSistema, const QString& senhaSysdba) {

@@ -10,6 +10,9 @@ class ServidorFirebirdTeste {
   ~ServidorFirebirdTeste();
 
   void Iniciar();
+  // Started with the wire unencrypted, so that a relay between it and the program can read the
+  // client's operations.
+  void IniciarSemCriptografia();
   // Started as that system user (the server's folder becomes the user's), with SYSDBA's password
   // `senhaSysdba` instead of the suite's, as a freshly installed server has.
   void IniciarComo(const QString& usuarioDoSistema, const QString& senhaSysdba);
@@ -27,4 +30,5 @@ class ServidorFirebirdTeste {
   QString pasta_;
   QString banco_;
   int porta_;
+  bool semCriptografia_ = false;
 };

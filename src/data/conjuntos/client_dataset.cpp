@@ -495,13 +495,15 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
   // Without a connection nothing is sent: every change stays logged, for the next application.
   const QString pendentes = QStringLiteral("\r\n\r\nAs alterações não foram gravadas no servidor e continuam "
                                            "pendentes neste computador; serão gravadas na próxima operação com o "
-                                           "servidor.");
+                                           "servidor.\r\n") +
+                            AlteracoesNomeadas();
   std::vector<LinhaRecusada> recusadas;
   std::vector<Alteracao> aceitas;
   QString perda;  // the lost connection that a new attempt follows: what the user is told if it fails
   // An attachment opened before a server restart is found dead only by its first use: the changes
-  // are sent once more on a new one, which is safe while the commit was not sent (and the user did not
-  // give the wait up).
+  // are sent once more on a new one, unless the user gave the wait up. A commit whose answer was lost
+  // may have happened: what it carried is first looked for on the server, and only what is missing
+  // is sent again.
   for (int tentativa = 1;; ++tentativa) {
     const bool jaAberta = provider_.DataSet->SQLConnection->Connected();
     bool confirmando = false;
@@ -518,6 +520,18 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
       TransacaoFirebird transacao(anexo);
       for (const Alteracao& a : alteracoes) {
         const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
+        const bool incerta = a.linha >= 0 ? linhas_[a.linha].incerta : excluidas_[a.exclusao].incerta;
+        if (incerta) {
+          const bool inclusao = a.linha >= 0 && linhas_[a.linha].situacao == Situacao::Inserido;
+          const QByteArray* original = a.linha < 0 ? &excluidas_[a.exclusao].original
+                                       : inclusao  ? nullptr
+                                                   : &linhas_[a.linha].Original();
+          const QByteArray* atual = a.linha >= 0 ? &linhas_[a.linha].atual : nullptr;
+          if (JaNoServidor(anexo, transacao, original, atual)) {
+            aceitas.push_back(a);
+            continue;
+          }
+        }
         try {
           if (a.linha < 0) {
             provider_.Excluir(anexo, transacao, definicoes_, ExpandirRegistro(definicoes_, excluidas_[a.exclusao].original));
@@ -539,7 +553,9 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
       transacao.Confirmar();
       break;
     } catch (const EConexaoPerdida& falha) {
-      if (tentativa == 1 && jaAberta && !confirmando && !provider_.DataSet->SQLConnection->Vigia().Desistiu()) {
+      if (confirmando)
+        for (const Alteracao& a : aceitas) (a.linha >= 0 ? linhas_[a.linha].incerta : excluidas_[a.exclusao].incerta) = true;
+      if (tentativa == 1 && jaAberta && !provider_.DataSet->SQLConnection->Vigia().Desistiu()) {
         perda = falha.mensagem();
         continue;
       }
@@ -556,6 +572,7 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
     Linha& linha = linhas_[a.linha];
     linha.situacao = Situacao::Inalterado;
     linha.original.reset();
+    linha.incerta = false;
   }
   std::sort(exclusoesAceitas.rbegin(), exclusoesAceitas.rend());
   for (int i : exclusoesAceitas) excluidas_.erase(excluidas_.begin() + i);
@@ -622,6 +639,7 @@ void TClientDataSet::RetomarAlteracoes(const QByteArray& registro) {
         linha.atual = a.atual;
         linha.situacao = Situacao::Inserido;
         linha.ordemAlteracao = proximaAlteracao_++;
+        linha.incerta = true;
         linhas_.push_back(std::move(linha));
         break;
       }
@@ -636,12 +654,13 @@ void TClientDataSet::RetomarAlteracoes(const QByteArray& registro) {
         linha.atual = a.atual;
         linha.situacao = Situacao::Modificado;
         linha.ordemAlteracao = proximaAlteracao_++;
+        linha.incerta = true;
         break;
       }
       case TipoAlteracao::Exclusao: {
         const int i = LinhaComChave(ChaveDe(a.original), -1);
         if (i >= 0) linhas_.erase(linhas_.begin() + i);
-        excluidas_.push_back({a.original, proximaAlteracao_++});
+        excluidas_.push_back({a.original, proximaAlteracao_++, true});
         break;
       }
     }
@@ -651,6 +670,38 @@ void TClientDataSet::RetomarAlteracoes(const QByteArray& registro) {
   bof_ = linhas_.empty();
   CarregarRegistroAtual();
   emit RegistroMudou();
+}
+
+bool TClientDataSet::JaNoServidor(AnexoFirebird& anexo, TransacaoFirebird& transacao, const QByteArray* original,
+                                  const QByteArray* atual) const {
+  const QByteArray& localizadora = atual ? *atual : *original;
+  QStringList colunas;
+  for (const DefinicaoCampo& d : definicoes_)
+    if (d.chave) colunas << d.nome;
+  if (colunas.isEmpty()) return false;
+  const std::optional<QByteArray> lida =
+      provider_.DataSet->LerLinhaComValores(anexo, transacao, definicoes_, colunas, ChaveDe(localizadora));
+  if (!atual) return !lida;  // a delete is done once its row is gone
+  if (!lida) return false;
+  const std::vector<ValorCampo> servidor = ExpandirRegistro(definicoes_, *lida);
+  const std::vector<ValorCampo> enviados = ExpandirRegistro(definicoes_, *atual);
+  const std::vector<ValorCampo> antes = original ? ExpandirRegistro(definicoes_, *original) : std::vector<ValorCampo>{};
+  for (size_t i = 0; i < definicoes_.size(); ++i) {
+    // An insert sent its non-null values, an update its changed ones.
+    const bool enviado = original ? !ValoresIguais(antes[i], enviados[i]) : !EhNulo(enviados[i]);
+    if (enviado && !ValoresIguais(servidor[i], enviados[i])) return false;
+  }
+  return true;
+}
+
+QString TClientDataSet::AlteracoesNomeadas() const {
+  QStringList nomes;
+  for (const Linha& l : linhas_) {
+    if (l.situacao == Situacao::Inserido) nomes << QStringLiteral("inclusão de ") + DescreverRegistro(l.atual);
+    if (l.situacao == Situacao::Modificado) nomes << QStringLiteral("alteração de ") + DescreverRegistro(l.atual);
+  }
+  for (const Exclusao& e : excluidas_) nomes << QStringLiteral("exclusão de ") + DescreverRegistro(e.original);
+  return QStringLiteral("Alterações pendentes de %1: %2.").arg(nome_, nomes.join(QStringLiteral("; ")));
 }
 
 // An insert the server refuses may be corrected by the dataset's handler and tried again, a few
@@ -677,6 +728,12 @@ int TClientDataSet::RecordCount() const { return static_cast<int>(linhas_.size()
 ValorCampo TClientDataSet::ValorNaLinha(int linha, int campo) const {
   if (linha < 0 || linha >= static_cast<int>(linhas_.size())) return std::monostate{};
   return ValorDoRegistro(definicoes_, linhas_[linha].atual, campo);
+}
+
+ValorCampo TClientDataSet::ValorLido(const QString& nome) const {
+  const int indice = IndiceDoCampo(nome);
+  if (indice < 0 || cursor_ < 0 || cursor_ >= static_cast<int>(linhas_.size())) return std::monostate{};
+  return ValorDoRegistro(definicoes_, linhas_[cursor_].Original(), indice);
 }
 
 const ValorCampo& TClientDataSet::ValorAtual(int indice) const {

@@ -91,6 +91,8 @@ class TClientDataSet : public QObject {
   // bytes are not a log of this dataset's fields).
   QByteArray AlteracoesPendentes() const;
   void RetomarAlteracoes(const QByteArray& registro);
+  // The logged changes, each named by its kind and key, in one sentence for a message.
+  QString AlteracoesNomeadas() const;
 
   int RecordCount() const;
   int RecNo() const { return cursor_ + 1; }
@@ -107,6 +109,9 @@ class TClientDataSet : public QObject {
   TCampo* FindField(const QString& nome);
   const std::vector<std::unique_ptr<TCampo>>& Fields() const { return campos_; }
   const std::vector<DefinicaoCampo>& Definicoes() const { return definicoes_; }
+
+  // A field of the current record as last read from the server, before the changes not yet applied.
+  ValorCampo ValorLido(const QString& nome) const;
 
   // A field of any cached record (0-based), without moving the cursor: for grids.
   ValorCampo ValorNaLinha(int linha, int campo) const;
@@ -134,11 +139,14 @@ class TClientDataSet : public QObject {
     VersaoDaLinha versao;                  // of the row on the server, as last read
     std::uint32_t ordemAlteracao = 0;
     Situacao situacao = Situacao::Inalterado;
+    // Sent in a commit whose answer was lost: the server may hold it already.
+    bool incerta = false;
     const QByteArray& Original() const { return original ? *original : atual; }
   };
   struct Exclusao {
     QByteArray original;
     std::uint32_t ordemAlteracao;
+    bool incerta = false;
   };
 
   void ExigirAtivo() const;
@@ -160,6 +168,11 @@ class TClientDataSet : public QObject {
   void Inserir(bool noFim);
   void Incluir(AnexoFirebird& anexo, TransacaoFirebird& transacao, Linha& linha, bool corrente);
   int IndiceDoCampo(const QString& nome) const;
+  // Whether the server already holds a change sent in a commit whose answer was lost: an insert
+  // whose row is there with the values sent, an update whose row holds the new values, a delete
+  // whose row is gone. False when the rows cannot be told apart by a key.
+  bool JaNoServidor(AnexoFirebird& anexo, TransacaoFirebird& transacao, const QByteArray* original,
+                    const QByteArray* atual) const;
 
   QString nome_;
   TDataSetProvider& provider_;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/conexao_sql.h"
+#include "data/erro_banco.h"
 #include "registro_compacto.h"
 
 namespace {
@@ -79,6 +80,19 @@ const QRegularExpression& ComandoSimples() {
 
 constexpr int kColunasDeVersao = 2;
 
+// A reading changes nothing: on an attachment found dead by this first use (the server was
+// restarted) it is made once more on a new one, unless the user gave the wait up.
+template <typename Leitura>
+auto LerDeNovoSeMorta(ConexaoSQL& conexao, Leitura leitura) {
+  const bool jaAberta = conexao.Connected();
+  try {
+    return leitura();
+  } catch (const EConexaoPerdida&) {
+    if (!jaAberta || conexao.Vigia().Desistiu()) throw;
+  }
+  return leitura();
+}
+
 VersaoDaLinha VersaoDoComando(ComandoFirebird& comando, unsigned primeira) {
   VersaoDaLinha v;
   std::memcpy(&v.chave, comando.Dado(primeira), sizeof v.chave);
@@ -101,6 +115,10 @@ QString TSQLDataSet::ListaDeColunas() const { return ComandoSimples().match(Comm
 QString TSQLDataSet::ApartirDoFrom() const { return ComandoSimples().match(CommandText).captured(2); }
 
 ResultadoLeitura TSQLDataSet::LerTudo() const {
+  return LerDeNovoSeMorta(*SQLConnection, [this] { return LerTudoUmaVez(); });
+}
+
+ResultadoLeitura TSQLDataSet::LerTudoUmaVez() const {
   AnexoFirebird& anexo = SQLConnection->Anexo();
   TransacaoFirebird transacao(anexo);
   const bool versionavel = Versionavel();
@@ -134,6 +152,10 @@ ResultadoLeitura TSQLDataSet::LerTudo() const {
 }
 
 std::vector<VersaoDaLinha> TSQLDataSet::LerVersoes() const {
+  return LerDeNovoSeMorta(*SQLConnection, [this] { return LerVersoesUmaVez(); });
+}
+
+std::vector<VersaoDaLinha> TSQLDataSet::LerVersoesUmaVez() const {
   AnexoFirebird& anexo = SQLConnection->Anexo();
   TransacaoFirebird transacao(anexo);
   // In the table's own order: ordering by a column would make the server visit the rows by index.
@@ -174,6 +196,37 @@ std::vector<std::pair<VersaoDaLinha, QByteArray>> TSQLDataSet::LerPorChave(const
   }
   transacao.Confirmar();
   return linhas;
+}
+
+std::optional<QByteArray> TSQLDataSet::LerLinhaComValores(AnexoFirebird& anexo, TransacaoFirebird& transacao,
+                                                         const std::vector<DefinicaoCampo>& campos,
+                                                         const QStringList& colunas,
+                                                         const std::vector<ValorCampo>& valores) const {
+  QStringList condicoes;
+  std::vector<ValorCampo> parametros;
+  for (qsizetype i = 0; i < colunas.size(); ++i) {
+    if (EhNulo(valores[i])) {
+      condicoes << colunas[i] + QStringLiteral(" is null");
+      continue;
+    }
+    condicoes << colunas[i] + QStringLiteral(" = ?");
+    parametros.push_back(valores[i]);
+  }
+  ComandoFirebird comando(anexo, transacao,
+                          QStringLiteral("select %1 from %2 where %3")
+                              .arg(ListaDeColunas(), TabelaDoComando(), condicoes.join(QStringLiteral(" and "))));
+  for (size_t i = 0; i < parametros.size(); ++i) comando.DefinirParametro(static_cast<int>(i), parametros[i]);
+  const auto colunasLidas = comando.Colunas();
+  comando.Abrir();
+  std::optional<QByteArray> linha;
+  if (comando.ProximoBruto()) {
+    CompactadorDeLinhas compactador(campos);
+    compactador.Iniciar();
+    for (unsigned i = 0; i < colunasLidas.size(); ++i) CompactarColuna(comando, colunasLidas[i], i, compactador);
+    linha = compactador.Terminar();
+  }
+  comando.Fechar();
+  return linha;
 }
 
 // The suite was built on a server that sorts nulls after every value; Firebird 3 sorts them first.

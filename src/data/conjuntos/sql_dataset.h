@@ -3,13 +3,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "campo.h"
 #include "data/firebird/valor_campo.h"
 
+class AnexoFirebird;
 class ComandoFirebird;
 class ConexaoSQL;
+class TransacaoFirebird;
 
 // Where a row lives on the server and which version of it was read: the database key and the
 // number of the transaction that wrote that version.
@@ -47,6 +51,12 @@ class TSQLDataSet {
   std::vector<std::pair<VersaoDaLinha, QByteArray>> LerPorChave(const std::vector<std::uint64_t>& chaves,
                                                                const std::vector<DefinicaoCampo>& campos) const;
 
+  // The statement's columns of the table's row whose named columns hold these values (null
+  // compared as null), packed, read in the given transaction; nothing when there is no such row.
+  std::optional<QByteArray> LerLinhaComValores(AnexoFirebird& anexo, TransacaoFirebird& transacao,
+                                              const std::vector<DefinicaoCampo>& campos, const QStringList& colunas,
+                                              const std::vector<ValorCampo>& valores) const;
+
   // The table named after "from" in the statement, and the column after "order by" (empty when none).
   QString TabelaDoComando() const;
   QString ColunaDeOrdem() const;
@@ -54,6 +64,8 @@ class TSQLDataSet {
   bool OrdemDeUmaColuna() const;
 
  private:
+  ResultadoLeitura LerTudoUmaVez() const;
+  std::vector<VersaoDaLinha> LerVersoesUmaVez() const;
   void DefinirParametros(ComandoFirebird& comando) const;
   void PorNulosNoFim(ResultadoLeitura& leitura) const;
   // The statement's column list and the rest from "from" on.

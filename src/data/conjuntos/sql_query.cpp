@@ -40,12 +40,23 @@ ValorCampo TSQLQuery::Coluna(const QString& nome) const {
   throw EDatabaseError(QStringLiteral("Coluna '%1' não encontrada na consulta").arg(nome));
 }
 
+// A statement found an attachment dead before its commit was sent: nothing of it happened, and it
+// is run once more on a new one, unless the user gave the wait up.
 unsigned TSQLQuery::ExecSQL(const std::vector<ValorCampo>& parametros) {
-  AnexoFirebird& anexo = SQLConnection->Anexo();
-  TransacaoFirebird transacao(anexo);
-  ComandoFirebird comando(anexo, transacao, SQL);
-  for (size_t i = 0; i < parametros.size(); ++i) comando.DefinirParametro(static_cast<int>(i), parametros[i]);
-  const unsigned linhas = comando.Executar();
-  transacao.Confirmar();
-  return linhas;
+  for (int tentativa = 1;; ++tentativa) {
+    const bool jaAberta = SQLConnection->Connected();
+    bool confirmando = false;
+    try {
+      AnexoFirebird& anexo = SQLConnection->Anexo();
+      TransacaoFirebird transacao(anexo);
+      ComandoFirebird comando(anexo, transacao, SQL);
+      for (size_t i = 0; i < parametros.size(); ++i) comando.DefinirParametro(static_cast<int>(i), parametros[i]);
+      const unsigned linhas = comando.Executar();
+      confirmando = true;
+      transacao.Confirmar();
+      return linhas;
+    } catch (const EConexaoPerdida&) {
+      if (tentativa > 1 || !jaAberta || confirmando || SQLConnection->Vigia().Desistiu()) throw;
+    }
+  }
 }

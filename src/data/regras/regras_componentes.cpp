@@ -114,6 +114,8 @@ void TRegrasComponentes::ComponentesAfterInsert(TClientDataSet& ds) {
       {"GRUPOF", "N"},         {"USOCONTINUO", "N"},   {"USAEXCIPIENTE", "S"},   {"CONTROLADA", "Não"}};
   for (const auto& [campo, valor] : padroes) ds.FieldByName(QLatin1String(campo)).SetString(QString::fromUtf8(valor));
   EstadoSessao.ProdutoNovo = true;
+  produtoDoLote_ = codigo;
+  loteIncerto_ = false;
   // A screen opened on one product's code follows the product started on it: the refresh after each
   // post would otherwise lose the new row, and every key typed next would start yet another product.
   if (TelaDeUmProduto) dm_.SQLDS_Componen.CommandText = ComandoProdutoUnico(codigo);
@@ -164,10 +166,25 @@ void TRegrasComponentes::ComponentesAfterPost(TClientDataSet& ds) {
     EstadoSessao.ProdutoNovo = false;
   }
   // The lot names its product's code: it is made only once the product's own row is on the server.
+  // A code the clerk changed is still the same product's.
+  const QString codigo = ds.FieldByName(QStringLiteral("CODIGO")).AsString();
+  if (!produtoDoLote_.isEmpty() && ValorComoTexto(ds.ValorLido(QStringLiteral("CODIGO"))) == produtoDoLote_)
+    produtoDoLote_ = codigo;
   if (EstadoSessao.CriarLotePendente && !ds.FieldByName(QStringLiteral("COMPONENTE")).AsString().isEmpty() &&
-      ds.UpdateStatus() != StatusAtualizacao::Inserido) {
+      ds.UpdateStatus() != StatusAtualizacao::Inserido && codigo == produtoDoLote_) {
     EstadoSessao.CriarLotePendente = false;
-    CriarLoteInicial();
+    try {
+      CriarLoteInicial();
+    } catch (const EConexaoPerdida& falha) {
+      throw EConexaoPerdida(falha.mensagem() +
+                                QStringLiteral("\r\n\r\nO produto %1 já está gravado no servidor, ainda sem o estoque "
+                                               "inicial, que será incluído na próxima gravação dele. As alterações "
+                                               "desta gravação não foram gravadas no servidor e continuam pendentes "
+                                               "neste computador; serão gravadas na próxima operação com o servidor.\r\n")
+                                    .arg(produtoDoLote_) +
+                                ds.AlteracoesNomeadas(),
+                            falha.codigoSql());
+    }
   }
   codigosTrocados_.clear();
   ds.ApplyUpdates(-1);
@@ -191,6 +208,7 @@ bool TRegrasComponentes::TrocarCodigoEmUso(TClientDataSet& ds, const EDatabaseEr
   valores[codigo] = dado;
   if (EhNulo(valores[dcb]) || ValorComoTexto(valores[dcb]) == tomado) valores[dcb] = dado;
   codigosTrocados_.emplace_back(tomado, dado);
+  if (produtoDoLote_ == tomado) produtoDoLote_ = dado;
   return true;
 }
 
@@ -244,8 +262,13 @@ void TRegrasComponentes::AtualizarQdeEstoque() {
     c.Edit();
     c.FieldByName(QStringLiteral("QDEESTOQUE")).SetFloat(total);
     c.Post();
+  } catch (const EConexaoPerdida&) {
+    // A write the server did not receive (after its one new attempt on a new connection) reaches
+    // the move: the clerk is told what stays pending. Refused rows were shown already.
+    postAutomatico_ = false;
+    throw;
   } catch (...) {
-    // The automatic post's failures are swallowed: the record keeps whatever state the post left.
+    // Any other failure is swallowed: the record keeps whatever state the post left.
   }
   postAutomatico_ = false;
 }
@@ -279,6 +302,16 @@ void TRegrasComponentes::CriarLoteInicial() {
   auto campo = [&c](const char* nome) -> ValorCampo { return c.FieldByName(QLatin1String(nome)).AsString(); };
   const QString descricao = c.FieldByName(QStringLiteral("COMPONENTE")).AsString();
   try {
+    if (loteIncerto_) {
+      // The last attempt's answer was lost: a lot it made is not made twice.
+      loteIncerto_ = false;
+      TSQLQuery& consulta = dm_.SQLQuery1;
+      consulta.SQL = QStringLiteral("select count(*) as LOTES from ESTLOTE where CODIGO = cast(? as varchar(20)) and LOTE = '-'");
+      consulta.Open({campo("CODIGO")});
+      const bool feito = ValorComoTexto(consulta.Coluna(QStringLiteral("LOTES"))) != QStringLiteral("0");
+      consulta.Close();
+      if (feito) return;
+    }
     const QString fornecedor = AcharLab(EstadoSessao.CnpjEstacao);
     const QString laboratorio = AcharLab(EstadoSessao.CnpjEstacao);
     TSQLQuery& comando = dm_.SQLQuery1;
@@ -289,6 +322,7 @@ void TRegrasComponentes::CriarLoteInicial() {
                      ValorCampo(ValidadeInicial(QDate::currentDate())), ValorCampo(laboratorio), campo("CONTROLADA")});
   } catch (const EConexaoPerdida&) {
     EstadoSessao.CriarLotePendente = true;  // made at a later post, once the server answers again
+    loteIncerto_ = true;
     throw;
   } catch (const std::exception&) {
     const QChar aspas = QLatin1Char('"');

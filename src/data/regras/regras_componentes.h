@@ -66,6 +66,11 @@ class TRegrasComponentes {
   int argumentos_;
   // True while the automatic post of a cursor move runs: its failures are swallowed in silence.
   bool postAutomatico_ = false;
+  // The code of the new product whose initial lot is still to be made: a pending lot belongs to
+  // its own product, never to another one posted meanwhile.
+  QString produtoDoLote_;
+  // The lot's insert was sent in a commit whose answer was lost: it may be on the server already.
+  bool loteIncerto_ = false;
   // Codes replaced while the changes were applied (taken, given), to be told once they are written.
   std::vector<std::pair<QString, QString>> codigosTrocados_;
 };

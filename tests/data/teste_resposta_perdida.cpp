@@ -1,0 +1,194 @@
+// Changes written exactly once through a private Firebird server behind a relay that loses the
+// answer to a commit, restarts under the program, or accepts connections and never answers.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+
+#include "data/dm.h"
+#include "data/erro_banco.h"
+#include "shell/estado_sessao.h"
+#include "support/janela_demo.h"
+#include "support/principal.h"
+#include "support/rele_tcp.h"
+#include "support/servidor_firebird.h"
+
+namespace {
+
+const QString kCaminhoDaSuite = QStringLiteral(":C:\\quilmora\\dados\\quilmora.bd");
+
+class RespostaPerdida : public JanelaDemo {
+ protected:
+  void SetUp() override {
+    JanelaDemo::SetUp();
+    servidor_ = std::make_unique<ServidorFirebirdTeste>(pasta_.filePath(QStringLiteral("servidor")), banco());
+    servidor_->IniciarSemCriptografia();
+    rele_ = std::make_unique<ReleTcp>(servidor_->porta());
+    bancoDasConsultas_ = servidor_->endereco() + kCaminhoDaSuite;
+    qputenv("QUILMORA_DB", (rele_->endereco() + kCaminhoDaSuite).toUtf8());
+    delete DM;
+    DM = new TDM;
+    AtivarEEntrar(QStringLiteral("maria"), QStringLiteral("1234"));
+    EstadoSessao.CnpjEstacao = QStringLiteral("12345678000195");
+    EstadoSessao.PermitirVendaSemLote = QStringLiteral("SIM");
+    DialogosMostrados();
+  }
+  void TearDown() override {
+    JanelaDemo::TearDown();
+    rele_.reset();
+    servidor_.reset();
+  }
+  TClientDataSet& C() { return DM->Componentes; }
+  TCampo& Campo(const char* nome) { return C().FieldByName(QString::fromUtf8(nome)); }
+  void SalvarDescricao(const QString& descricao) {
+    C().Edit();
+    Campo("COMPONENTE").SetString(descricao);
+    C().Post();
+    Processar();
+  }
+
+  std::unique_ptr<ServidorFirebirdTeste> servidor_;
+  std::unique_ptr<ReleTcp> rele_;
+};
+
+// The server commits and the answer is lost: the change is found on the server and not sent again,
+// the clerk is told nothing, and nothing stays pending.
+TEST_F(RespostaPerdida, ACommitWhoseAnswerWasLostIsFoundOnTheServerAndNotSentAgain) {
+  // A new product: its insert (made by the insert's own automatic post) is committed unanswered.
+  rele_->CortarNoCommitApos("insert into COMPONEN");
+  C().Append();
+  Processar();
+  const QString novo = Campo("CODIGO").AsString();
+  SalvarDescricao(QStringLiteral("Produto cortado"));
+  EXPECT_EQ(rele_->Cortes(), 1);
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+  EXPECT_EQ(ConsultarLinhas(QStringLiteral("select c.CODIGO, c.COMPONENTE, count(l.LOTE) from COMPONEN c left join ESTLOTE l "
+                                           "on l.CODIGO = c.CODIGO where c.CODIGO >= '%1' group by c.CODIGO, c.COMPONENTE")
+                                .arg(novo)),
+            QStringList{novo + QStringLiteral("|Produto cortado|1")});
+  EXPECT_EQ(C().ChangeCount(), 0);
+
+  // An update of another product.
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+  rele_->CortarNoCommitApos("update COMPONEN");
+  C().Edit();
+  Campo("ESTOQUEMAXIMO").SetFloat(123);
+  EXPECT_NO_THROW(C().Post());
+  EXPECT_EQ(rele_->Cortes(), 2);
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+  EXPECT_EQ(Consultar(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'")), QStringLiteral("123"));
+  EXPECT_EQ(C().ChangeCount(), 0);
+
+  // A delete: done once its row is gone, and never reported pending afterwards.
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), novo));
+  rele_->CortarNoCommitApos("delete from COMPONEN");
+  EXPECT_NO_THROW(C().Delete());
+  EXPECT_EQ(rele_->Cortes(), 3);
+  EXPECT_EQ(Consultar(QStringLiteral("select count(*) from COMPONEN where CODIGO = '%1'").arg(novo)), QStringLiteral("0"));
+  EXPECT_EQ(C().ChangeCount(), 0);
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+  C().Edit();
+  Campo("ESTOQUEMAXIMO").SetFloat(124);
+  EXPECT_NO_THROW(C().Post());
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+  EXPECT_EQ(Consultar(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'")), QStringLiteral("124"));
+}
+
+// A change that did not reach the server is still sent again once the answer of its commit is
+// lost and the server does not hold it: only what is missing goes.
+TEST_F(RespostaPerdida, AChangeTheServerDoesNotHoldIsSentAgain) {
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+  rele_->CortarNoCommitApos("update COMPONEN");
+  rele_->Recusar(true);  // the open connection goes on; the new attempt finds no server
+  C().Edit();
+  Campo("ESTOQUEMAXIMO").SetFloat(321);
+  EXPECT_THROW(C().Post(), EConexaoPerdida);
+  rele_->Recusar(false);
+  // Another workstation puts the row back before the next attempt.
+  ExecutarSql(QStringLiteral("update COMPONEN set ESTOQUEMAXIMO = 5 where CODIGO = '000002'"));
+  EXPECT_EQ(C().ChangeCount(), 1);
+  C().GravarPendentesEReler();
+  EXPECT_EQ(Consultar(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'")), QStringLiteral("321"));
+  EXPECT_EQ(C().ChangeCount(), 0);
+}
+
+// A new product's pending initial lot is made for that product only: another product saved with a
+// description in the meantime gets none.
+TEST_F(RespostaPerdida, APendingLotBelongsToItsOwnProduct) {
+  C().Append();
+  Processar();
+  const QString novo = Campo("CODIGO").AsString();
+  ASSERT_TRUE(EstadoSessao.CriarLotePendente);
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+  SalvarDescricao(QStringLiteral("Outro produto"));
+  EXPECT_EQ(Consultar(QStringLiteral("select count(*) from ESTLOTE where CODIGO = '000002'")), QStringLiteral("0"));
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), novo));
+  SalvarDescricao(QStringLiteral("Produto novo"));
+  EXPECT_EQ(Consultar(QStringLiteral("select count(*) from ESTLOTE where CODIGO = '%1'").arg(novo)), QStringLiteral("1"));
+  EXPECT_FALSE(EstadoSessao.CriarLotePendente);
+}
+
+// The automatic post of a cursor move whose write fails even on a new connection reaches the move,
+// with the pending change named; the next operation finds it on the server.
+TEST_F(RespostaPerdida, AnAutomaticPostWhoseWriteFailsReachesTheMove) {
+  ExecutarSql(QStringLiteral("update COMPONEN set QDEESTOQUE = 999 where CODIGO = '000002'"));
+  C().Refresh();
+  rele_->CortarNoCommitApos("update COMPONEN");
+  rele_->Recusar(true);  // the open connection goes on; the new attempt finds no server
+  try {
+    C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002"));
+    ADD_FAILURE() << "the failed write of the move was swallowed";
+  } catch (const EConexaoPerdida& falha) {
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("continuam pendentes neste computador"))) << falha.what();
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("alteração de CODIGO = '000002'"))) << falha.what();
+  }
+  rele_->Recusar(false);
+  EXPECT_EQ(C().ChangeCount(), 1);
+  C().GravarPendentesEReler();
+  EXPECT_EQ(C().ChangeCount(), 0);
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+  EXPECT_EQ(Consultar(QStringLiteral("select QDEESTOQUE from COMPONEN where CODIGO = '000002'")), QStringLiteral("0"));
+}
+
+// The initial lot's answer is lost: the clerk is told that the product itself is on the server,
+// and the lot is made once, whether the lost commit made it or not.
+TEST_F(RespostaPerdida, AnInitialLotWhoseAnswerWasLostTellsTheProductIsKeptAndIsMadeOnce) {
+  C().Append();
+  Processar();
+  const QString novo = Campo("CODIGO").AsString();
+  rele_->CortarNoCommitApos("INSERT INTO ESTLOTE");
+  rele_->Recusar(true);
+  try {
+    SalvarDescricao(QStringLiteral("Produto com lote"));
+    ADD_FAILURE() << "the lost lot was not told";
+  } catch (const EConexaoPerdida& falha) {
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("O produto %1 já está gravado no servidor").arg(novo))) << falha.what();
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("alteração de CODIGO = '%1'").arg(novo))) << falha.what();
+  }
+  rele_->Recusar(false);
+  C().GravarPendentesEReler();
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), novo));
+  C().Edit();
+  Campo("ESTOQUEMAXIMO").SetFloat(9);
+  C().Post();
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+  EXPECT_EQ(ConsultarLinhas(QStringLiteral("select c.COMPONENTE, c.ESTOQUEMAXIMO, count(l.LOTE) from COMPONEN c left join ESTLOTE l "
+                                           "on l.CODIGO = c.CODIGO where c.CODIGO = '%1' group by c.COMPONENTE, c.ESTOQUEMAXIMO")
+                                .arg(novo)),
+            QStringList{QStringLiteral("Produto com lote|9|1")});
+}
+
+// After a server restart the first whole reading and the first refresh are made on a new connection.
+TEST_F(RespostaPerdida, ReadingsAfterAServerRestartAreMadeOnANewConnection) {
+  servidor_->Parar();
+  servidor_->Iniciar();
+  EXPECT_NO_THROW(C().Refresh());
+  servidor_->Parar();
+  servidor_->Iniciar();
+  C().Close();
+  EXPECT_NO_THROW(C().Open());
+  EXPECT_GT(C().RecordCount(), 0);
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "data/dm.h"
@@ -150,6 +152,31 @@ TEST_F(RespostaPerdida, AnAutomaticPostWhoseWriteFailsReachesTheMove) {
   EXPECT_EQ(Consultar(QStringLiteral("select QDEESTOQUE from COMPONEN where CODIGO = '000002'")), QStringLiteral("0"));
 }
 
+// A new connection to a server that accepts it and never answers is watched as every other wait:
+// the user is asked, may give it up, and is told in Portuguese which changes stay pending.
+TEST_F(RespostaPerdida, AReconnectionToASilentServerIsWatchedAndCanBeGivenUp) {
+  std::atomic<int> perguntas{0};
+  DM->SQLConnection1.Vigia().PerguntarSeDesiste = [&perguntas](const std::function<bool()>&) {
+    ++perguntas;
+    return true;
+  };
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+  C().Edit();
+  Campo("ESTOQUEMAXIMO").SetFloat(77);
+  rele_->Emudecer();
+  try {
+    C().Post();
+    ADD_FAILURE() << "the save went through a server that never answers";
+  } catch (const EConexaoPerdida& falha) {
+    EXPECT_TRUE(falha.mensagem().startsWith(QStringLiteral("A operação foi cancelada porque o servidor de banco de dados não respondeu."))) << falha.what();
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("Alterações pendentes de Componentes: alteração de CODIGO = '000002'."))) << falha.what();
+  }
+  EXPECT_EQ(perguntas, 1);
+  rele_->Falar();
+  C().GravarPendentesEReler();
+  EXPECT_EQ(Consultar(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'")), QStringLiteral("77"));
+}
+
 // The initial lot's answer is lost: the clerk is told that the product itself is on the server,
 // and the lot is made once, whether the lost commit made it or not.
 TEST_F(RespostaPerdida, AnInitialLotWhoseAnswerWasLostTellsTheProductIsKeptAndIsMadeOnce) {
@@ -176,6 +203,44 @@ TEST_F(RespostaPerdida, AnInitialLotWhoseAnswerWasLostTellsTheProductIsKeptAndIs
                                            "on l.CODIGO = c.CODIGO where c.CODIGO = '%1' group by c.COMPONENTE, c.ESTOQUEMAXIMO")
                                 .arg(novo)),
             QStringList{QStringLiteral("Produto com lote|9|1")});
+}
+
+// The client library's English lines about a lost or refused connection come with their meaning in
+// Portuguese, and no stray full stop.
+TEST_F(RespostaPerdida, NetworkFailuresAreExplainedInPortuguese) {
+  const struct {
+    const char* caso;
+    std::function<void()> falhar;
+    const char* ingles;
+    const char* portugues;
+  } casos[] = {
+      {"connection lost and new ones closed at once",
+       [this] {
+         rele_->Recusar(true);
+         rele_->Emudecer();
+       },
+       "Error reading data from the connection.", "(erro ao ler dados da conexão: o servidor a fechou ou deixou de responder)"},
+      {"nothing listens on the port any more", [this] { rele_.reset(); },
+       "Unable to complete network request to host", "(não foi possível completar o pedido de rede ao servidor"},
+  };
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    caso.falhar();
+    C().Edit();
+    Campo("ESTOQUEMAXIMO").SetFloat(40);
+    try {
+      C().Post();
+      ADD_FAILURE() << "the save went through";
+    } catch (const EConexaoPerdida& falha) {
+      const QString texto = falha.mensagem();
+      const qsizetype ingles = texto.indexOf(QLatin1String(caso.ingles));
+      EXPECT_GE(ingles, 0) << falha.what();
+      EXPECT_GT(texto.indexOf(QString::fromUtf8(caso.portugues)), ingles) << falha.what();
+      EXPECT_FALSE(texto.contains(QStringLiteral(" . "))) << falha.what();
+      EXPECT_TRUE(texto.contains(QStringLiteral("continuam pendentes neste computador"))) << falha.what();
+    }
+  }
 }
 
 // After a server restart the first whole reading and the first refresh are made on a new connection.

@@ -513,7 +513,9 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
     try {
       conectado = &provider_.DataSet->SQLConnection->Anexo();
     } catch (const EDatabaseError& falha) {
-      throw EConexaoPerdida((perda.isEmpty() ? falha.mensagem() : perda) + pendentes);
+      // A new connection given up by the user is told as such; one refused tells the first loss.
+      const bool desistiu = provider_.DataSet->SQLConnection->Vigia().Desistiu();
+      throw EConexaoPerdida((perda.isEmpty() || desistiu ? falha.mensagem() : perda) + pendentes);
     }
     try {
       AnexoFirebird& anexo = *conectado;

@@ -1,7 +1,12 @@
 // Attachment, transaction and statement over the object interface; values travel as parameters.
 #include "anexo_firebird.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "data/erro_banco.h"
 #include "shell/texto_1252.h"
@@ -21,12 +26,13 @@ QByteArray BytesDoParametro(const ValorCampo& valor) {
 
 }  // namespace
 
-AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& p,
-                             VigiaDoServidor* vigia)
-    : cliente_(cliente), dialeto_(p.dialeto), vigia_(vigia) {
-  const EsperaNoServidor espera(vigia_, cliente.master(), nullptr);
+namespace {
+
+// Opens (or creates) the database; raises EDatabaseError.
+IAttachment* Abrir(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& p) {
   StatusFirebird status(cliente);
   IXpbBuilder* dpb = nullptr;
+  IAttachment* anexo = nullptr;
   try {
     dpb = cliente.util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&status, isc_dpb_user_name, p.usuario.toUtf8().constData());
@@ -43,17 +49,80 @@ AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, con
       dpb->insertInt(&status, isc_dpb_page_size, kTamanhoPaginaNovaBase);
       if (!p.conjuntoDaBase.isEmpty())
         dpb->insertString(&status, isc_dpb_set_db_charset, p.conjuntoDaBase.toUtf8().constData());
-      anexo_ = cliente.provedor()->createDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
-                                                  dpb->getBuffer(&status));
+      anexo = cliente.provedor()->createDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
+                                                 dpb->getBuffer(&status));
     } else {
-      anexo_ = cliente.provedor()->attachDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
-                                                  dpb->getBuffer(&status));
+      anexo = cliente.provedor()->attachDatabase(&status, nome.constData(), dpb->getBufferLength(&status),
+                                                 dpb->getBuffer(&status));
     }
     dpb->dispose();
   } catch (const FbException& falha) {
     if (dpb) dpb->dispose();
     cliente.LancarErro(falha);
   }
+  return anexo;
+}
+
+void Soltar(ClienteFirebird& cliente, IAttachment* anexo) {
+  StatusFirebird status(cliente);
+  try {
+    anexo->detach(&status);
+  } catch (const FbException&) {
+    anexo->release();  // the server is gone: drop the handle all the same
+  }
+}
+
+// A connection being made on a thread of its own, so that its caller may stop waiting for it.
+struct Abertura {
+  std::mutex trava;
+  std::condition_variable pronta;
+  bool terminou = false;
+  bool abandonada = false;
+  IAttachment* anexo = nullptr;
+  std::exception_ptr falha;
+};
+
+}  // namespace
+
+// The client library cannot cancel a connection being made: a watched one is made on a thread of
+// its own, and the caller stops waiting when the user gives it up; an attachment made after that
+// is closed by that thread.
+AnexoFirebird::AnexoFirebird(ClienteFirebird& cliente, const QString& banco, const ParametrosAnexo& p,
+                             VigiaDoServidor* vigia)
+    : cliente_(cliente), dialeto_(p.dialeto), vigia_(vigia) {
+  const EsperaNoServidor espera(vigia_, cliente.master(), nullptr);
+  if (!vigia_ || p.motorLocal) {
+    anexo_ = Abrir(cliente, banco, p);
+    return;
+  }
+  auto abertura = std::make_shared<Abertura>();
+  std::thread([abertura, &cliente, banco, p] {
+    IAttachment* anexo = nullptr;
+    std::exception_ptr falha;
+    try {
+      anexo = Abrir(cliente, banco, p);
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    std::lock_guard<std::mutex> trava(abertura->trava);
+    if (abertura->abandonada) {
+      if (anexo) Soltar(cliente, anexo);
+      return;
+    }
+    abertura->anexo = anexo;
+    abertura->falha = falha;
+    abertura->terminou = true;
+    abertura->pronta.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> trava(abertura->trava);
+  while (!abertura->pronta.wait_for(trava, std::chrono::milliseconds(50), [&abertura] { return abertura->terminou; })) {
+    if (!vigia_->Desistiu()) continue;
+    abertura->abandonada = true;
+    throw EConexaoPerdida(QStringLiteral("A operação foi cancelada porque o servidor de banco de dados não respondeu.\r\n"
+                                         "O servidor aceitou o pedido de conexão, mas não respondeu a ele."));
+  }
+  if (abertura->falha) std::rethrow_exception(abertura->falha);
+  anexo_ = abertura->anexo;
 }
 
 void AnexoFirebird::Falhar(const FbException& falha) {
@@ -71,13 +140,7 @@ void AnexoFirebird::Falhar(const FbException& falha) {
 }
 
 AnexoFirebird::~AnexoFirebird() {
-  if (!anexo_) return;
-  StatusFirebird status(cliente_);
-  try {
-    anexo_->detach(&status);
-  } catch (const FbException&) {
-    anexo_->release();  // the server is gone: drop the handle all the same
-  }
+  if (anexo_) Soltar(cliente_, anexo_);
 }
 
 TransacaoFirebird::TransacaoFirebird(AnexoFirebird& anexo, bool esperarBloqueios) : anexo_(anexo) {

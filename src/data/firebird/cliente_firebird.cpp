@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QStringList>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -97,6 +98,8 @@ QString ExplicacaoDaFalha(const std::vector<long>& codigos) {
     return QStringLiteral("A conexão com o servidor de banco de dados foi perdida.");
   if (tem(isc_network_error) || tem(isc_net_connect_err))
     return QStringLiteral("Não foi possível conectar ao servidor de banco de dados.");
+  if (tem(isc_connect_reject))
+    return QStringLiteral("O servidor de banco de dados não aceitou a conexão ou não respondeu a ela a tempo.");
   if (tem(isc_unique_key_violation) || tem(isc_no_dup))
     return QStringLiteral("Já existe um registro com este código (chave repetida).");
   if (tem(isc_string_truncation)) return QStringLiteral("Um texto é maior do que o campo do banco de dados aceita.");
@@ -104,10 +107,35 @@ QString ExplicacaoDaFalha(const std::vector<long>& codigos) {
   return QString();
 }
 
+// The client library's own English lines about the network, in Portuguese, each in brackets after
+// the line.
+QString TraduzirLinhasDaRede(const QString& texto) {
+  static const std::pair<const char*, const char*> traducoes[] = {
+      {"Error reading data from the connection.", "erro ao ler dados da conexão: o servidor a fechou ou deixou de responder"},
+      {"Error writing data to the connection.", "erro ao enviar dados pela conexão: o servidor a fechou ou deixou de responder"},
+      {"Unable to complete network request to host",
+       "não foi possível completar o pedido de rede ao servidor: ele não está em execução, o endereço ou a porta estão "
+       "errados, ou a rede o impede"},
+      {"Failed to establish a connection.", "não foi possível estabelecer a conexão"},
+      {"connection rejected by remote interface", "o servidor não aceitou a conexão ou não respondeu a ela a tempo"},
+      {"Connection refused", "conexão recusada: nenhum servidor atende nesse endereço e porta"},
+      {"connection shutdown", "a conexão foi encerrada"},
+      {"Connection reset by peer", "a conexão foi desfeita pelo outro lado"},
+  };
+  QStringList linhas = texto.split(QLatin1Char('\n'));
+  for (QString& linha : linhas)
+    for (const auto& [ingles, portugues] : traducoes)
+      if (linha.contains(QLatin1String(ingles))) {
+        linha += QStringLiteral(" (") + QString::fromUtf8(portugues) + QLatin1Char(')');
+        break;
+      }
+  return linhas.join(QLatin1Char('\n'));
+}
+
 void ClienteFirebird::LancarErro(const Firebird::FbException& falha) const {
   char texto[2048];
   util_->formatStatus(texto, sizeof texto, falha.getStatus());
-  const QString doServidor = QString::fromLocal8Bit(texto).trimmed();
+  const QString doServidor = TraduzirLinhasDaRede(QString::fromLocal8Bit(texto).trimmed());
   std::vector<long> codigos = CodigosDaFalha(falha);
   const QString explicacao = ExplicacaoDaFalha(codigos);
   throw EDatabaseError(explicacao.isEmpty() ? doServidor : explicacao + QStringLiteral("\r\n") + doServidor, 0,

@@ -53,7 +53,7 @@ void VigiaDoServidor::Vigiar() {
     const auto limite = std::chrono::steady_clock::now() + kPaciencia;
     const auto terminou = [this, vigiada] { return encerrar_ || profundidade_ == 0 || chamada_ != vigiada; };
     if (mudou_.wait_until(trava, limite, terminou)) continue;
-    if (!PerguntarSeDesiste || !anexo_) {  // a connection being opened cannot be given up
+    if (!PerguntarSeDesiste) {
       mudou_.wait(trava, terminou);
       continue;
     }
@@ -65,8 +65,10 @@ void VigiaDoServidor::Vigiar() {
     });
     trava.lock();
     if (!desiste) continue;
-    if (terminou() || !anexo_) continue;
+    if (terminou()) continue;
     desistiu_ = true;
+    // A connection being made has no attachment yet: its caller sees the flag and stops waiting.
+    if (!anexo_) continue;
     Firebird::IStatus* status = master_->getStatus();
     Firebird::CheckStatusWrapper verificado(status);
     anexo_->cancelOperation(&verificado, fb_cancel_abort);

@@ -120,6 +120,7 @@ void ReleTcp::Rodar() {
       char lixo[16];
       (void)!read(acordar_[0], lixo, sizeof lixo);
     }
+    const size_t consultados = pares.size();  // a connection accepted now is polled from the next turn
     if (fds[0].revents & POLLIN) {
       const int cliente = accept(escuta_, nullptr, nullptr);
       if (cliente >= 0) {
@@ -136,7 +137,7 @@ void ReleTcp::Rodar() {
         }
       }
     }
-    for (size_t i = 0; i < pares.size(); ++i) {
+    for (size_t i = 0; i < consultados; ++i) {
       Par& par = pares[i];
       const pollfd& deCliente = fds[2 + 2 * i];
       const pollfd& deServidor = fds[3 + 2 * i];

@@ -59,13 +59,16 @@ int main(int argc, char** argv) {
   for (auto& e : estacoes) e->dados.Open();
 
   std::mt19937 sorte(20261213);
-  int falhasInformadas = 0, mortes = 0, reinicios = 0, respostasPerdidas = 0;
+  int falhasInformadas = 0, mortes = 0, reinicios = 0, respostasPerdidas = 0, ausencias = 0;
+  int voltaEm = -1;  // the operation at which a server killed for a while starts again
   const char* trechos[] = {"insert into COMPONEN", "update COMPONEN", "delete from COMPONEN"};
   for (int n = 0; n < operacoes; ++n) {
+    if (n == voltaEm) servidor.Iniciar();
     if (n % 10 == 5) {
-      switch (sorte() % 3) {
+      switch (sorte() % 4) {
         case 0: rele.CortarNoCommitApos(trechos[sorte() % 3]); ++respostasPerdidas; break;
         case 1: servidor.Matar(); servidor.Iniciar(); ++mortes; break;
+        case 2: servidor.Matar(); voltaEm = n + 3; ++ausencias; break;  // the next operations find no server
         default: servidor.Parar(); servidor.Iniciar(); ++reinicios; break;
       }
     }
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
       ++falhasInformadas;  // the clerk is told; the change stays pending on the workstation
     }
   }
+  if (voltaEm >= operacoes) servidor.Iniciar();
   rele.CortarNoCommitApos({});
   for (auto& e : estacoes)
     for (int i = 0; i < 3 && e->dados.ChangeCount() > 0; ++i) try {
@@ -133,8 +137,10 @@ int main(int argc, char** argv) {
   }
   for (const auto& [codigo, valor] : noServidor) sobrando += todas.count(codigo) == 0;
   std::printf("operations %d (3 workstations), failures told to the clerk %d\n", operacoes, falhasInformadas);
-  std::printf("faults injected %d: lost commit answers %d (cut %d), server kills %d, server restarts %d\n",
-              respostasPerdidas + mortes + reinicios, respostasPerdidas, rele.Cortes(), mortes, reinicios);
+  std::printf("faults injected %d: lost commit answers %d (cut %d), server kills %d (%d of them down for three "
+              "operations), server restarts %d\n",
+              respostasPerdidas + mortes + ausencias + reinicios, respostasPerdidas, rele.Cortes(), mortes + ausencias,
+              ausencias, reinicios);
   std::printf("rows checked %zu (expected %d): lost %d, wrong value %d, left over or duplicated %d, "
               "refused rows %d, still pending %d\n",
               noServidor.size(), esperadas, perdidas, erradas, sobrando, recusadas, pendentes);

@@ -96,6 +96,27 @@ TEST_F(RespostaPerdida, ACommitWhoseAnswerWasLostIsFoundOnTheServerAndNotSentAga
   EXPECT_EQ(Consultar(QStringLiteral("select ESTOQUEMAXIMO from COMPONEN where CODIGO = '000002'")), QStringLiteral("124"));
 }
 
+// A new product whose insert answer was lost and whose new attempt found no server is changed by
+// the clerk meanwhile: once the server is back the insert found there is not made again, and what
+// was typed since is written onto it.
+TEST_F(RespostaPerdida, AnInsertFoundOnTheServerTakesWhatWasTypedSinceAsAnUpdate) {
+  rele_->CortarNoCommitApos("insert into COMPONEN");
+  rele_->Recusar(true);  // the open connection goes on; the new attempt finds no server
+  EXPECT_THROW(C().Append(), EConexaoPerdida);
+  Processar();
+  const QString novo = Campo("CODIGO").AsString();
+  C().Edit();
+  Campo("COMPONENTE").SetString(QStringLiteral("Produto digitado"));
+  EXPECT_THROW(C().Post(), EConexaoPerdida);
+  rele_->Recusar(false);
+  C().GravarPendentesEReler();
+  EXPECT_EQ(rele_->Cortes(), 1);
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+  EXPECT_EQ(ConsultarLinhas(QStringLiteral("select CODIGO, COMPONENTE from COMPONEN where CODIGO >= '%1'").arg(novo)),
+            QStringList{novo + QStringLiteral("|Produto digitado")});
+  EXPECT_EQ(C().ChangeCount(), 0);
+}
+
 // A change that did not reach the server is still sent again once the answer of its commit is
 // lost and the server does not hold it: only what is missing goes.
 TEST_F(RespostaPerdida, AChangeTheServerDoesNotHoldIsSentAgain) {

@@ -522,16 +522,22 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
       TransacaoFirebird transacao(anexo);
       for (const Alteracao& a : alteracoes) {
         const QByteArray& descrita = a.linha >= 0 ? linhas_[a.linha].atual : excluidas_[a.exclusao].original;
-        const bool incerta = a.linha >= 0 ? linhas_[a.linha].incerta : excluidas_[a.exclusao].incerta;
-        if (incerta) {
-          const bool inclusao = a.linha >= 0 && linhas_[a.linha].situacao == Situacao::Inserido;
-          const QByteArray* original = a.linha < 0 ? &excluidas_[a.exclusao].original
-                                       : inclusao  ? nullptr
-                                                   : &linhas_[a.linha].Original();
-          const QByteArray* atual = a.linha >= 0 ? &linhas_[a.linha].atual : nullptr;
-          if (JaNoServidor(anexo, transacao, original, atual)) {
-            aceitas.push_back(a);
-            continue;
+        if (a.linha < 0 && excluidas_[a.exclusao].incerta &&
+            JaNoServidor(anexo, transacao, &excluidas_[a.exclusao].original, nullptr)) {
+          aceitas.push_back(a);
+          continue;
+        }
+        if (a.linha >= 0 && linhas_[a.linha].enviada) {
+          Linha& linha = linhas_[a.linha];
+          const bool inclusao = linha.situacao == Situacao::Inserido;
+          if (JaNoServidor(anexo, transacao, inclusao ? nullptr : &linha.Original(), linha.enviada.get())) {
+            if (*linha.enviada == linha.atual) {
+              aceitas.push_back(a);
+              continue;
+            }
+            // What was sent is there; what the user changed since goes as an update of it.
+            linha.original = std::move(linha.enviada);
+            linha.situacao = Situacao::Modificado;
           }
         }
         try {
@@ -556,7 +562,11 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
       break;
     } catch (const EConexaoPerdida& falha) {
       if (confirmando)
-        for (const Alteracao& a : aceitas) (a.linha >= 0 ? linhas_[a.linha].incerta : excluidas_[a.exclusao].incerta) = true;
+        for (const Alteracao& a : aceitas)
+          if (a.linha >= 0)
+            linhas_[a.linha].enviada = std::make_unique<QByteArray>(linhas_[a.linha].atual);
+          else
+            excluidas_[a.exclusao].incerta = true;
       if (tentativa == 1 && jaAberta && !provider_.DataSet->SQLConnection->Vigia().Desistiu()) {
         perda = falha.mensagem();
         continue;
@@ -574,7 +584,7 @@ int TClientDataSet::ApplyUpdates(int maxErros) {
     Linha& linha = linhas_[a.linha];
     linha.situacao = Situacao::Inalterado;
     linha.original.reset();
-    linha.incerta = false;
+    linha.enviada.reset();
   }
   std::sort(exclusoesAceitas.rbegin(), exclusoesAceitas.rend());
   for (int i : exclusoesAceitas) excluidas_.erase(excluidas_.begin() + i);
@@ -641,7 +651,7 @@ void TClientDataSet::RetomarAlteracoes(const QByteArray& registro) {
         linha.atual = a.atual;
         linha.situacao = Situacao::Inserido;
         linha.ordemAlteracao = proximaAlteracao_++;
-        linha.incerta = true;
+        linha.enviada = std::make_unique<QByteArray>(a.atual);
         linhas_.push_back(std::move(linha));
         break;
       }
@@ -656,7 +666,7 @@ void TClientDataSet::RetomarAlteracoes(const QByteArray& registro) {
         linha.atual = a.atual;
         linha.situacao = Situacao::Modificado;
         linha.ordemAlteracao = proximaAlteracao_++;
-        linha.incerta = true;
+        linha.enviada = std::make_unique<QByteArray>(a.atual);
         break;
       }
       case TipoAlteracao::Exclusao: {

@@ -139,8 +139,8 @@ class TClientDataSet : public QObject {
     VersaoDaLinha versao;                  // of the row on the server, as last read
     std::uint32_t ordemAlteracao = 0;
     Situacao situacao = Situacao::Inalterado;
-    // Sent in a commit whose answer was lost: the server may hold it already.
-    bool incerta = false;
+    // The row as sent in a commit whose answer was lost: the server may hold it already.
+    std::unique_ptr<QByteArray> enviada;
     const QByteArray& Original() const { return original ? *original : atual; }
   };
   struct Exclusao {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vigrunlog/TVigrunStackList.h"
 
@@ -17,6 +18,10 @@ struct TResolvedAddress {
   int Line = 0;
   int Offset = 0;
 };
+
+// The levels of one address: the innermost inlined function first, each with its own place, the
+// function that really holds the code last.
+using TResolvedLevels = std::vector<TResolvedAddress>;
 
 class TAddressResolver {
  public:
@@ -30,14 +35,16 @@ class TAddressResolver {
   // `useDebug` off gives the module alone (kind 1); `keepLibraryFrames` keeps the names of the
   // library's own frames, which are otherwise reduced to kind 1.
   TResolvedAddress Resolve(std::uintptr_t address, bool useDebug = true, bool keepLibraryFrames = false);
+  // Every level of the address (never empty); Resolve gives the first.
+  TResolvedLevels ResolveLevels(std::uintptr_t address, bool useDebug = true, bool keepLibraryFrames = false);
 
   // Takes in modules loaded since the last call (a dlopen); cheap when nothing changed.
   void Refresh();
 
  private:
   TResolvedAddress ResolveModuleOnly(std::uintptr_t address);
-  TResolvedAddress ResolveWithDebug(std::uintptr_t address);
-  static TResolvedAddress Filtered(const TResolvedAddress& resolved, bool keepLibraryFrames);
+  TResolvedLevels ResolveWithDebug(std::uintptr_t address);
+  static TResolvedLevels Filtered(const TResolvedLevels& levels, bool keepLibraryFrames);
 
   struct Session;
   std::unique_ptr<Session> session_;

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "inlined_check.h"
 #include "vigrunlog/TVigrunApplication.h"
 #include "vigrunlog/VigrunLog.h"
 
@@ -67,6 +68,12 @@ extern "C" __attribute__((noinline)) int SecondLevel(int n) {
 extern "C" __attribute__((noinline)) int FirstLevel(int n) {
   const int r = SecondLevel(n + 1);
   return r * 5 + 2;
+}
+
+// The failure is inside code inlined into this function: the report must still name it.
+extern "C" __attribute__((noinline)) int ShareOut(int amount, volatile int* parts) {
+  const int share = CheckedRatio<EDerivedFailure>(amount, *parts);
+  return share + 1;
 }
 
 extern "C" __attribute__((noinline)) void SleepingThread(std::atomic<bool>* stop) {
@@ -261,6 +268,13 @@ int main(int argc, char** argv) {
   }
   if (mode == "uncaught-main") {
     ThrowingFunction("nothing catches this");
+    return 0;
+  }
+  if (mode == "inlined") {
+    std::thread([] {
+      volatile int parts = 0;
+      std::fprintf(stderr, "result %d\n", ShareOut(7, &parts));
+    }).join();
     return 0;
   }
   if (mode == "three-deep") {

@@ -51,6 +51,7 @@ QWidget* TextPage(const QString& title, const QString& section, QWidget* parent,
   auto* text = new QTextEdit(page);
   text->setObjectName(QStringLiteral("103"));
   text->setReadOnly(true);
+  text->setTabChangesFocus(true);
   text->setFont(fonts.Fixed);
   label->setFont(fonts.Title);
   text->setHtml(ReportSectionHtml(section));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include "dialogs/dialog_behaviour.h"
 #include "dialogs/dialog_settings.h"
 #include "dialogs/own_caption.h"
+#include "dialogs/request_dialog.h"
 #include "dialogs/send_progress.h"
 #include "report/report_tables.h"
 #include "vigrunlog/VigrunLog.h"
@@ -359,6 +361,51 @@ TEST(DetailedDialog, AutoCloseCountsIdleSecondsAndAnyInputStartsAgain) {
   dialog.AutoCloseTick();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(dialog.Result().Shown);
+}
+
+// Presses Tab in every multi-line box of the shown dialog (each page's in turn); the boxes seen.
+QStringList TabLeavesEachMultiLineBox(QDialog& dialog, QTabWidget* pages) {
+  dialog.show();
+  dialog.activateWindow();
+  if (!QTest::qWaitForWindowActive(&dialog)) return {QStringLiteral("not active")};
+  QList<QWidget*> boxes;
+  for (QPlainTextEdit* box : dialog.findChildren<QPlainTextEdit*>()) boxes << box;
+  for (QTextEdit* box : dialog.findChildren<QTextEdit*>()) boxes << box;
+  QStringList seen;
+  for (QWidget* box : boxes) {
+    if (pages)
+      for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->isAncestorOf(box)) pages->setCurrentIndex(i);
+    auto text = [box] {
+      if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->toPlainText();
+      return qobject_cast<QTextEdit*>(box)->toPlainText();
+    };
+    box->setFocus(Qt::OtherFocusReason);
+    if (!box->hasFocus()) {
+      seen << box->objectName() + QStringLiteral(" took no focus");
+      continue;
+    }
+    const QString before = text();
+    QTest::keyClick(box, Qt::Key_Tab);
+    seen << box->objectName() + (box->hasFocus() ? QStringLiteral(" kept the focus") : QString()) +
+                (text() != before ? QStringLiteral(" changed") : QString());
+  }
+  return seen;
+}
+
+TEST(DialogKeys, TabMovesTheFocusOnFromEveryMultiLineBoxAndTypesNothing) {
+  TVigrunModuleOptions o;
+  o.ReproduceText = QStringLiteral("Salvei");
+  TVigrunClassicDialog classic(o, Context(true), QString());
+  EXPECT_EQ(TabLeavesEachMultiLineBox(classic, nullptr), QStringList({QStringLiteral("103"), QStringLiteral("109")}));
+  TVigrunRequestDialog request(o);
+  EXPECT_EQ(TabLeavesEachMultiLineBox(request, nullptr), QStringList({QStringLiteral("101")}));
+  DetailedFixture f;
+  TVigrunDialogContext c = f.Context(false);
+  c.DetailedMode = true;
+  TVigrunDetailedDialog detailed(f.o, c, f.settings, f.Path());
+  EXPECT_EQ(TabLeavesEachMultiLineBox(detailed, detailed.Tabs()),
+            QStringList({QStringLiteral("103"), QStringLiteral("103"), QStringLiteral("103")}));
 }
 
 TEST(DetailedDialog, ReportSectionsBecomeColouredRichText) {

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <cstdlib>
+#include <utility>
 #include <mutex>
 #include <unordered_map>
 
@@ -150,10 +151,64 @@ TVigrunEntryKind KindOf(const TResolvedAddress& r) {
 
 }  // namespace
 
+namespace {
+
+// What one walk of frames needs in elfutils' callbacks.
+struct FrameWalk {
+  const std::array<std::uint64_t, 18>* Registers = nullptr;
+  const TWordReader* Read = nullptr;
+  pid_t Thread = 1;
+  std::size_t Seen = 0;
+  TFrameChain Chain;
+};
+
+pid_t OnlyThread(Dwfl*, void* walkArg, void** threadArg) {
+  if (*threadArg) return 0;
+  *threadArg = walkArg;
+  return static_cast<FrameWalk*>(walkArg)->Thread;
+}
+
+bool ReadWord(Dwfl*, Dwarf_Addr address, Dwarf_Word* result, void* walkArg) {
+  std::uint64_t value = 0;
+  if (!(*static_cast<FrameWalk*>(walkArg)->Read)(address, &value)) return false;
+  *result = value;
+  return true;
+}
+
+bool InitialRegisters(Dwfl_Thread* thread, void* walkArg) {
+  const std::array<std::uint64_t, 18>& r = *static_cast<FrameWalk*>(walkArg)->Registers;
+  // DWARF's numbering: RAX, RDX, RCX, RBX, RSI, RDI, RBP, RSP, R8 to R15, then the return address.
+  const Dwarf_Word dwarf[17] = {r[0], r[3], r[2], r[1], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15], r[16]};
+  dwfl_thread_state_register_pc(thread, r[16]);
+  return dwfl_thread_state_registers(thread, 0, 17, dwarf);
+}
+
+constexpr std::size_t kMaxFrames = 1024;
+
+int TakeFrame(Dwfl_Frame* state, void* walkArg) {
+  auto& walk = *static_cast<FrameWalk*>(walkArg);
+  Dwarf_Addr pc = 0;
+  bool activation = false;
+  if (!dwfl_frame_pc(state, &pc, &activation)) return DWARF_CB_ABORT;
+  Dwarf_Word sp = 0;
+  if (dwfl_frame_reg(state, 7, &sp) == 0) walk.Chain.LastStackPointer = sp;
+  // The first frame is the stopped one, which the caller already has.
+  if (walk.Seen++ == 0) return DWARF_CB_OK;
+  walk.Chain.Callers.push_back({pc, activation});
+  return walk.Chain.Callers.size() < kMaxFrames ? DWARF_CB_OK : DWARF_CB_ABORT;
+}
+
+const Dwfl_Thread_Callbacks kFrameCallbacks = {OnlyThread, nullptr, ReadWord, InitialRegisters, nullptr, nullptr};
+
+}  // namespace
+
 struct TAddressResolver::Session {
   std::mutex Lock;
   Dwfl* Handle = nullptr;
   bool Offline = false;
+  // The unwinder's state is attached once; each walk points it at its own registers and memory.
+  bool Attached = false;
+  FrameWalk Walk;
   ClassCache Classes;
   // What each address resolved to: the next report of the same code asks for the same addresses.
   std::unordered_map<std::uintptr_t, TResolvedLevels> Resolved;
@@ -300,6 +355,21 @@ TResolvedLevels TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
     SplitQualifiedName(WithoutParameters(Demangle(name)), r.Unit, &r.Class, &r.Procedure);
   r.Kind = KindOf(r);
   return {r};
+}
+
+TFrameChain TAddressResolver::FrameChain(const std::array<std::uint64_t, 18>& registers, std::uint32_t thread, const TWordReader& read) {
+  std::lock_guard guard(session_->Lock);
+  if (!session_->Handle || session_->Offline) return {};
+  FrameWalk& walk = session_->Walk;
+  if (!session_->Attached) session_->Attached = dwfl_attach_state(session_->Handle, nullptr, ::getpid(), &kFrameCallbacks, &walk);
+  if (!session_->Attached) return {};
+  walk = FrameWalk{};
+  walk.Registers = &registers;
+  walk.Read = &read;
+  walk.Thread = thread > 0 ? static_cast<pid_t>(thread) : ::getpid();
+  // Zero: the last frame's return address is undefined by its own information (the thread's start).
+  walk.Chain.Complete = dwfl_getthread_frames(session_->Handle, walk.Thread, TakeFrame, &walk) == 0;
+  return std::move(walk.Chain);
 }
 
 TVigrunStackEntry EntryOf(const TResolvedAddress& resolved, TVigrunEntryKind kind, const TVigrunModuleInfo* module,

@@ -1,6 +1,9 @@
-// Slots are 64-bit. The stack is read in blocks of 400 bytes (one read that cannot fault per block,
-// 8 bytes at a time where a block is not readable whole); only values that point into a loaded
-// module's segments are looked at further, which keeps the code reads to the real candidates.
+// Where the thread's registers are known, its frames are followed by the modules' call-frame
+// information first: return addresses that earlier calls left on the stack are never taken for
+// calls. The scan's slots are 64-bit. The stack is read in blocks of 400 bytes (one read that cannot
+// fault per block, 8 bytes at a time where a block is not readable whole); only values that point
+// into a loaded module's segments are looked at further, which keeps the code reads to the real
+// candidates.
 #include "stack_walk.h"
 
 #include <cstring>
@@ -21,7 +24,7 @@ class EntryAdder {
       : list_(list), modules_(modules), resolver_(resolver), r_(r) {}
 
   // One entry per level of the address (its inlined functions, innermost first), all of one group.
-  void Add(std::uintptr_t address, bool exceptionEntry, bool callTarget = false) {
+  void Add(std::uintptr_t address, bool exceptionEntry, bool callTarget = false, bool scanned = false) {
     const TVigrunModuleInfo* module = ModuleOf(modules_, address);
     const std::size_t group = groups_.empty() ? 0 : groups_.back() + 1;
     bool added = false;
@@ -36,6 +39,7 @@ class EntryAdder {
       TVigrunStackEntry e = EntryOf(resolved, kind, module, address, r_.Thread);
       e.ThreadRole = r_.Role;
       e.ExceptionEntry = exceptionEntry && !added;
+      e.Scanned = scanned;
       list_.Entries.push_back(std::move(e));
       groups_.push_back(group);
       ++added_;
@@ -76,8 +80,39 @@ std::uintptr_t FollowImportJump(std::uintptr_t target) {
   return destination;
 }
 
-void Scan(const TWalkRequest& r, const TVigrunModulesList& modules, EntryAdder& adder) {
-  std::uintptr_t start = r.Start & ~std::uintptr_t{7};
+// A word of the walked stack: from its copy where the copy holds it, else live memory read safely.
+bool ReadStackWord(const TWalkRequest& r, std::uintptr_t address, std::uint64_t* value) {
+  if (r.Copy && address >= r.CopyStart && address + 8 <= r.CopyStart + r.CopyLength) {
+    std::memcpy(value, r.Copy + (address - r.CopyStart), 8);
+    return true;
+  }
+  return ReadMemory(address, value, 8);
+}
+
+// The call instruction a return address comes back from, as the scan would find it; just before the
+// return address when its bytes match no call form.
+std::uintptr_t CallBefore(std::uintptr_t returnAddress) {
+  std::uint8_t before[7];
+  const auto readable = [](std::uintptr_t address, std::size_t size) { return IsReadable(address, size); };
+  if (returnAddress > 7 && ReadMemory(returnAddress - 7, before, sizeof before))
+    if (const TCallMatch call = MatchCall(before, returnAddress, readable); call.Matched) return call.CallAddress;
+  return returnAddress - 1;
+}
+
+// The frames above the stopped one by the modules' call-frame information; where the chain breaks
+// off, the scan goes on from the last frame reached. Returns where the scan must start (the stack's
+// top when the chain reached the thread's first frame).
+std::uintptr_t WalkFrames(const TWalkRequest& r, TAddressResolver& resolver, EntryAdder& adder) {
+  if (!r.Context || !r.Context->Valid || r.Context->Registers[16] != r.ExceptionAddress) return r.Start;
+  const TFrameChain chain = resolver.FrameChain(r.Context->Registers, r.Thread,
+                                                [&r](std::uintptr_t address, std::uint64_t* value) { return ReadStackWord(r, address, value); });
+  for (const TFrameChain::Frame& f : chain.Callers) adder.Add(f.Activation ? f.ProgramCounter : CallBefore(f.ProgramCounter), false);
+  if (chain.Complete) return r.Top;
+  return chain.Callers.empty() ? r.Start : std::max(r.Start, static_cast<std::uintptr_t>(chain.LastStackPointer));
+}
+
+void Scan(const TWalkRequest& r, std::uintptr_t from, const TVigrunModulesList& modules, EntryAdder& adder) {
+  std::uintptr_t start = from & ~std::uintptr_t{7};
   std::uintptr_t top = r.Top;
   if (top <= start) return;
   if (top - start > kMaxStackScan) top = start + kMaxStackScan;
@@ -108,9 +143,9 @@ void Scan(const TWalkRequest& r, const TVigrunModulesList& modules, EntryAdder& 
       if (call.Direct && r.ResolveTargets) {
         const std::uintptr_t target = FollowImportJump(call.Target);
         std::uint8_t first = 0;
-        if (ReadMemory(target, &first, 1) && first != 0xE8 && InModule(modules, target)) adder.Add(target, false, true);
+        if (ReadMemory(target, &first, 1) && first != 0xE8 && InModule(modules, target)) adder.Add(target, false, true, true);
       }
-      adder.Add(call.CallAddress, false);
+      adder.Add(call.CallAddress, false, false, true);
     }
   }
 }
@@ -149,7 +184,8 @@ void PostFilter(std::vector<TVigrunStackEntry>& entries, std::size_t first, cons
   if (groups.size() >= 2) {
     for (std::size_t i = groups.size() - 1; i-- > 0;) {
       const EntryGroup& g = groups[i];
-      if (!visible(g)) continue;
+      // A frame of the chain is a real call, a recursion's included: only the scan's finds repeat.
+      if (!visible(g) || !entries[g.Begin].Scanned) continue;
       int seen = 0;
       for (std::size_t j = i + 1; j < groups.size() && seen < 2; ++j) {
         const EntryGroup& later = groups[j];
@@ -186,6 +222,6 @@ void WalkStack(TVigrunStackList& list, const TVigrunModulesList& modules, TAddre
   const std::size_t first = list.Entries.size();
   EntryAdder adder(list, modules, resolver, r);
   if (r.ExceptionAddress) adder.Add(r.ExceptionAddress, true);
-  Scan(r, modules, adder);
+  Scan(r, WalkFrames(r, resolver, adder), modules, adder);
   PostFilter(list.Entries, first, adder.Groups(), adder.CallTargets());
 }

@@ -70,6 +70,30 @@ extern "C" __attribute__((noinline)) int FirstLevel(int n) {
   return r * 5 + 2;
 }
 
+// An earlier call leaves a return address deep in the stack (LeaveTrace's, into EarlierCall), where
+// the failing chain's frames later lie without overwriting it: ChainMiddle's buffer is never written.
+extern "C" __attribute__((noinline)) void LeaveTrace(volatile char* room) { room[0] = 1; }
+extern "C" __attribute__((noinline)) int EarlierCall() {
+  volatile char room[768];
+  LeaveTrace(room);
+  return room[0];
+}
+extern "C" __attribute__((noinline)) int ChainBottom(int n) {
+  if (n > 0) throw EDerivedFailure("three calls deep over a stale return address");
+  return n;
+}
+extern "C" __attribute__((noinline)) int ChainMiddle(int n) {
+  volatile char untouched[1024];
+  untouched[0] = static_cast<char>(n);
+  const int r = ChainBottom(n + untouched[0]);
+  return r * 3 + 1;
+}
+extern "C" __attribute__((noinline)) int ChainTop(int n) {
+  const int left = EarlierCall();
+  const int r = ChainMiddle(n + left);
+  return r * 5 + 2;
+}
+
 // The failure is inside code inlined into this function: the report must still name it.
 extern "C" __attribute__((noinline)) int ShareOut(int amount, volatile int* parts) {
   const int share = CheckedRatio<EDerivedFailure>(amount, *parts);
@@ -268,6 +292,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "uncaught-main") {
     ThrowingFunction("nothing catches this");
+    return 0;
+  }
+  if (mode == "stale-chain") {
+    std::thread([] { std::fprintf(stderr, "result %d\n", ChainTop(0)); }).join();
     return 0;
   }
   if (mode == "inlined") {

@@ -96,6 +96,31 @@ TEST(StacksInReports, AFailureInInlinedCodeNamesEachInlineLevelAtTheSameAddressI
   EXPECT_EQ(outer[5], QStringLiteral("%1[%2]").arg(callLine).arg(callLine - callerStart)) << reports[0].toStdString();
 }
 
+TEST(StacksInReports, AThrowThreeCallsDeepOverAStaleReturnAddressGivesExactlyTheRealChainOfFrames) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("stale-chain")});
+  ASSERT_TRUE(run.Finished);
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1) << run.Errors.toStdString();
+  QStringList chain;
+  for (const QStringList& row : StackRows(reports[0])) {
+    if (row.size() != 6) continue;
+    // The failing thread's frames all come from the chain: none was taken from the scan.
+    EXPECT_FALSE(row[0].endsWith(QLatin1Char('?'))) << reports[0].toStdString();
+    if (row[2] == QLatin1String("failing_program.cpp")) chain << row[4] + QLatin1Char(':') + row[5].section(QLatin1Char('['), 0, 0);
+  }
+  auto at = [](const char* text) {
+    return QString::number(LineOf(QStringLiteral("failing_program.cpp"), QString::fromLatin1(text)));
+  };
+  // LeaveTrace's return address into EarlierCall lies in ChainMiddle's unwritten buffer: a raw scan
+  // takes it for a call between ChainBottom and ChainMiddle.
+  EXPECT_EQ(chain, QStringList({QStringLiteral("ChainBottom:") + at("  if (n > 0) throw EDerivedFailure(\"three calls deep over"),
+                                QStringLiteral("ChainMiddle:") + at("  const int r = ChainBottom("),
+                                QStringLiteral("ChainTop:") + at("  const int r = ChainMiddle("),
+                                QStringLiteral("operator():") + at("    std::thread([] { std::fprintf(stderr, \"result %d\\n\", ChainTop(0)); }).join();")}))
+      << reports[0].toStdString();
+}
+
 TEST(StacksInReports, WithoutDebugInformationTheProgramsOwnFramesAreLeftOut) {
   FailingProgram program(QStringLiteral("vigrun_stripped"));
   const ProgramRun run = program.Run({QStringLiteral("three-deep")});

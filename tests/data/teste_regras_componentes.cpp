@@ -60,8 +60,8 @@ TEST_F(RegrasComponentes, NewCodesFollowTheGreatestCodeAsText) {
 
 TEST_F(RegrasComponentes, ANewProductIsOnTheServerWithItsDefaultsFromTheStart) {
   C().Append();
-  QTest::qWait(300);
-  EXPECT_EQ(C().State(), EstadoDataSet::Navegacao);
+  // The new row is posted by the screen's short timer that waits for a scanner's code.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return C().State() == EstadoDataSet::Navegacao; }, 5000));
   // The greatest code of the whole suite is MP0002, a product of another group.
   EXPECT_EQ(Campo("CODIGO").AsString(), QStringLiteral("MP0003"));
   const QString onde = QStringLiteral(" from COMPONEN where CODIGO = 'MP0003'");

@@ -11,7 +11,7 @@
 #include "data/dm.h"
 #include "data/regras/regras_componentes.h"
 #include "screen/painel_componentes.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 namespace {
 

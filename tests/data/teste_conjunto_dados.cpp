@@ -7,7 +7,7 @@
 
 #include "data/dm.h"
 #include "data/erro_banco.h"
-#include "shell/erros.h"
+#include "comum/erros.h"
 #include "support/arquivos.h"
 #include "support/principal.h"
 

@@ -9,9 +9,9 @@
 #include "data/conexao_sql.h"
 #include "data/erro_banco.h"
 #include "registro_compacto.h"
-#include "shell/erros.h"
-#include "shell/mensagens.h"
-#include "shell/texto_1252.h"
+#include "comum/erros.h"
+#include "comum/mensagens.h"
+#include "comum/texto_1252.h"
 
 TClientDataSet::TClientDataSet(const QString& nome, TDataSetProvider& provider)
     : ProviderName(&provider), AoRecusarLinhas(MostrarLinhasRecusadas), nome_(nome), provider_(provider) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "data/erro_banco.h"
-#include "shell/texto_1252.h"
+#include "comum/texto_1252.h"
 
 using namespace Firebird;
 

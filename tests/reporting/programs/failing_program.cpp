@@ -634,13 +634,16 @@ int main(int argc, char** argv) {
     // The first run fails; its successor writes where and how it started, then ends.
     const QString marker = QString::fromLocal8Bit(argv[2]);
     if (QFile::exists(marker)) {
-      QFile out(marker + QStringLiteral(".successor"));
+      // Written aside and renamed, so that the file a waiting test sees is whole.
+      QFile out(marker + QStringLiteral(".successor.part"));
       out.open(QIODevice::WriteOnly);
       QStringList args;
       for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
       out.write((QDir::currentPath() + QLatin1Char('\n') + args.join(QLatin1Char(' ')) + QLatin1Char('\n') +
                  QByteArray::number(getpgrp()) + QLatin1Char('\n') + QByteArray::number(getpid()))
                     .toUtf8());
+      out.close();
+      QFile::rename(out.fileName(), marker + QStringLiteral(".successor"));
       return 0;
     }
     QFile(marker).open(QIODevice::WriteOnly);

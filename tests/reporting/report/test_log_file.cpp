@@ -192,4 +192,11 @@ TEST(Cp1252, TheTypographicCharactersTravelAndWhatTheCodePageLacksBecomesAQuesti
   EXPECT_EQ(FromCp1252(bytes), QStringLiteral("Preço € “x” ?"));
 }
 
+TEST(Cp1252, EveryByteComesBackAsItWentIncludingTheFiveUndefinedOnes) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+  EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
+  EXPECT_EQ(FromCp1252(QByteArray("\x81\x8D\x8F\x90\x9D")), QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D"));
+}
+
 }  // namespace

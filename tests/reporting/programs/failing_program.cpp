@@ -591,6 +591,25 @@ int main(int argc, char** argv) {
       };
     return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure sent by mail"); });
   }
+  if (mode == "outbox") {
+    // The test's SMTP server listens on a port of its own: the program's options learn it before
+    // the application starts, when the reports waiting in the outbox go.
+    auto& options = const_cast<TVigrunModuleOptionsEx&>(VigrunLogOptions());
+    options.SMTPHost = QStringLiteral("127.0.0.1");
+    options.SMTPPort = qEnvironmentVariableIntValue("VIGRUN_TEST_SMTP_PORT");
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QByteArray then = argv[3];
+    if (then == "fail") return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure sent later"); });
+    // Runs until no more than that many reports wait in the log's folder.
+    const int left = then.toInt();
+    TVigrunApplication app(argc, argv);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+      if (QDir(folder).entryList({QStringLiteral("*.pending-*")}, QDir::Files).size() <= left) QCoreApplication::exit(0);
+    });
+    poll.start(20);
+    return app.exec();
+  }
   if (mode == "background-send") {
     // The send thread's events come after the failing thread and the pipeline have ended.
     static std::atomic<bool> ended{false};

@@ -15,7 +15,7 @@
 #include "manual/caixa_pagina.h"
 #include "manual/form2.h"
 #include "screen/painel_componentes.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // One cursor move of the product dataset (next record) with the record rules hung on it: the stock
 // sum, the automatic post and its apply, the refresh and the lots reload; beside the bare fetch of
-// the product statement, on 1,000, 10,000 and 100,000 supply products with the embedded engine.
+// the product statement, the listing of every row's version and the question that replaced it in a
+// refresh, on 1,000, 10,000 and 100,000 supply products with the embedded engine.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 #include "data/dm.h"
 #include "data/regras/regras_componentes.h"
 #include "screen/painel_componentes.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 namespace {
 
@@ -31,6 +32,16 @@ void BM_VersoesDosProdutos(benchmark::State& estado) {
   ConexaoSQL conexao(QStringLiteral("Bench"), BaseDeProdutos(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
   TSQLDataSet sql(conexao, kComandoProdutos);
   for (auto _ : estado) benchmark::DoNotOptimize(sql.LerVersoes());
+}
+
+// What a refresh asks the server when nothing was written since the reading: the rows counted and
+// the keys of the rows written since listed, on the server, without any row travelling.
+void BM_MudancasDosProdutos(benchmark::State& estado) {
+  ConexaoSQL conexao(QStringLiteral("Bench"), BaseDeProdutos(static_cast<int>(estado.range(0))), QStringLiteral("WIN1252"));
+  TSQLDataSet sql(conexao, kComandoProdutos);
+  std::int64_t limite = -1;
+  sql.LerVersoes(&limite);
+  for (auto _ : estado) benchmark::DoNotOptimize(sql.LerMudancas(limite));
 }
 
 void BM_MovimentoDoCursor(benchmark::State& estado) {
@@ -60,4 +71,5 @@ void BM_MovimentoDoCursor(benchmark::State& estado) {
 
 BENCHMARK(BM_BuscaDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VersoesDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MudancasDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovimentoDoCursor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,7 @@
 #include "screen/grade_dados.h"
 #include "screen/painel_componentes.h"
 #include "screen/tabela_produtos.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Sending a report: the screenshot encoded to PNG by the library beside ImageMagick's
 // `convert … PNG8:` of the same picture (time and size), zipping a 5 MB report, and a 5 MB zip
-// handed to Debian's aiosmtpd on 127.0.0.1. Goals: the PNG no slower and at most 1.2 times
-// ImageMagick's size; the send under 1 s.
+// handed to Debian's aiosmtpd on 127.0.0.1, and a whole delivery of a 5 MB report by mail. Goals: the
+// PNG no slower and at most 1.2 times ImageMagick's size; the send under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -104,9 +104,47 @@ void BM_Send5MBZipToLocalSmtp(benchmark::State& state) {
   server.waitForFinished();
 }
 
+// One whole delivery of a 5 MB report by mail, as the pipeline makes it: the report packed into the
+// zip and attached (argument 0), or every log in the mail's body (argument 1), each sent to Debian's
+// aiosmtpd on 127.0.0.1.
+void BM_Deliver5MBReportByMail(benchmark::State& state) {
+  QTemporaryDir dir, temp;
+  QProcess server;
+  server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESSALY_RAIZ "/tests/reporting/delivery/smtp_server.py"), dir.path()});
+  server.waitForReadyRead(10000);
+  const int port = server.readLine().trimmed().mid(6).toInt();
+  QString report = QStringLiteral("VigrunLog 6.0.21\r\n");
+  QRandomGenerator random(5);
+  while (report.size() < 5 * 1024 * 1024)
+    report += QStringLiteral("  %1.%2 Item    : valor %3 do relatório de falha, pressão e ação\r\n").arg(random.bounded(9)).arg(random.bounded(9)).arg(random.bounded(100000));
+  TVigrunModuleOptions o;
+  o.MailDelivery = 2;
+  o.SMTPHost = QStringLiteral("127.0.0.1");
+  o.SMTPPort = port;
+  o.SenderAddress = QStringLiteral("vigrun@farmacia.example");
+  o.MailAddresses = QStringLiteral("suporte@farmacia.example");
+  o.MailSubject = QStringLiteral("Falha no cadastro de produtos");
+  o.AllLogsInMailBody = state.range(0) == 1;
+  o.ShowResultMessage = false;
+  TSendRequest request;
+  request.Report = report;
+  request.LogFile = dir.filePath(QStringLiteral("tessaly.log"));
+  request.Time = QDateTime::currentDateTime();
+  request.BugIdentifier = QStringLiteral("3A9F01C2");
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", temp.path().toUtf8());
+  for (auto _ : state)
+    if (!SendReport(o, request)) state.SkipWithError("not sent");
+  qputenv("TMPDIR", previous);
+  state.counters["message_bytes"] = static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("msg-1.eml"))).size());
+  server.terminate();
+  server.waitForFinished();
+}
+
 BENCHMARK(BM_PngScreenshotLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngScreenshotImageMagickReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zip5MBReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Send5MBZipToLocalSmtp)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Deliver5MBReportByMail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

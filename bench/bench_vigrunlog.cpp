@@ -1,13 +1,20 @@
 // What the library costs a program: a throw caught by the program with the raise-time capture on,
 // beside the same throw with it off; and one failure from its throw to its report appended in the
-// log (no dialog). Each at several stack depths, to show how the cost grows with the stack.
+// log (no dialog), beside what the disk asks at least for it: one file of the report's size written
+// and flushed in the log's folder. Each at several stack depths, to show how the cost grows with the stack.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <stdexcept>
 
 #include "pipeline/process_state.h"
+#include "pipeline/report_pipeline.h"
+#include "report/log_file.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {
@@ -56,6 +63,29 @@ void BM_ThrowToReportInTheLog(benchmark::State& state) {
   state.SetLabel(VigrunLogLastError() == eeNone ? "logged" : "LOG FAILED");
 }
 BENCHMARK(BM_ThrowToReportInTheLog)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The physical floor of a report kept through a power cut: a new file as large as the last report
+// in the log, written and flushed to the disk, in the log's own folder.
+void BM_FlushOfAReportSizedFile(benchmark::State& state) {
+  const QString log = LogFilePath(State().Options);
+  const TLogFile stored(log);
+  const QByteArray report(stored.Count() ? stored.Reports().last().size() + 6 : 8192, 'x');
+  const QByteArray path = QFileInfo(log).absolutePath().toLocal8Bit() + "/flush-floor.tmp";
+  for (auto _ : state) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, report.constData(), report.size()) != report.size() || ::fsync(fd) != 0) {
+      if (fd >= 0) ::close(fd);
+      state.SkipWithError("the file could not be written");
+      break;
+    }
+    ::close(fd);
+    state.PauseTiming();
+    ::unlink(path.constData());
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(report.size());
+}
+BENCHMARK(BM_FlushOfAReportSizedFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "shell/respondedor_dialogos.h"
+#include "comum/respondedor_dialogos.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,7 +3,7 @@
 # The demo suite folder (TESSALY_DEMO, default demo/ in the checkout) is created once and reused.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-bash "$raiz/scripts/compilar.sh"
+bash "$raiz/scripts/compilar.sh" demo
 
 demo=${TESSALY_DEMO:-$raiz/demo}
 pasta="$demo/quilmora"

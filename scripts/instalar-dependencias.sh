@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, the demo and the tests need; quick when all are present.
+# Installs the Debian 12 packages that are missing; quick when all are present.
+#   instalar-dependencias.sh demo     what building the program and its demo (embedded engine) need
+#   instalar-dependencias.sh [testes] that plus what the tests and benchmarks need
 set -euo pipefail
+modo=${1:-testes}
+case "$modo" in demo|testes) ;; *) echo "uso: instalar-dependencias.sh [demo|testes]" >&2; exit 2 ;; esac
 
+# The embedded engine (server-core) and isql-fb (utils) create and serve the demo site; the Firebird
+# server itself is only for the tests.
 PACOTES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core
-  firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
-  libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libminizip-dev libcurl4-openssl-dev libcapstone-dev libdw-dev libelf-dev
-  python3 procps iproute2 elfutils clang libclang-rt-14-dev
-  xvfb openbox xdotool x11-utils x11-xkb-utils xclip locales libxcb-xfixes0-dev
-  python3-aiosmtpd python3-dnslib python3-pyftpdlib libxml2-dev openssl unzip pngcheck xdg-utils imagemagick
+  qt6-base-dev libgl-dev libxcb1-dev libxcb-xfixes0-dev fonts-dejavu-core xdg-utils
+  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  zlib1g-dev libminizip-dev libcurl4-openssl-dev libcapstone-dev libdw-dev libelf-dev libxml2-dev
 )
+if [ "$modo" = testes ]; then
+  PACOTES+=(
+    firebird3.0-server
+    libgtest-dev libgmock-dev libbenchmark-dev
+    python3 procps iproute2 elfutils clang libclang-rt-14-dev
+    xvfb openbox xdotool x11-utils x11-xkb-utils xclip locales
+    python3-aiosmtpd python3-dnslib python3-pyftpdlib openssl unzip pngcheck imagemagick
+  )
+fi
 
 faltando=()
 for p in "${PACOTES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltando+=("$p")
 done
 # The tests also run the program in a Brazilian workstation's locale.
-tem_pt_br() { locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; }
+tem_pt_br() { [ "$modo" = demo ] || locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; }
 [ ${#faltando[@]} -eq 0 ] && tem_pt_br && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -9,9 +9,9 @@
 #include "config/configuracao_site.h"
 #include "data/conexao_sql.h"
 #include "data/firebird/anexo_firebird.h"
-#include "shell/direitos_acesso.h"
-#include "shell/embaralhar_senha.h"
-#include "shell/texto_1252.h"
+#include "comum/direitos_acesso.h"
+#include "comum/embaralhar_senha.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "shell/erros.h"
+#include "comum/erros.h"
 
 class AnexoFirebird;
 

@@ -5,7 +5,7 @@
 
 #include "data/explicacao_conexao.h"
 #include "data/erro_banco.h"
-#include "shell/erros.h"
+#include "comum/erros.h"
 #include "site_admin.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-#include "shell/caminhos_locais.h"
-#include "shell/erros.h"
-#include "shell/estado_sessao.h"
-#include "shell/mensagens.h"
-#include "shell/texto_1252.h"
+#include "comum/caminhos_locais.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
+#include "comum/mensagens.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

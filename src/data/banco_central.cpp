@@ -3,7 +3,7 @@
 
 #include "caminho_gds.h"
 #include "conexao_sql.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 QString TextoBancoCentral() {
   const QString local = qEnvironmentVariable("QUILMORA_DB");

@@ -1,7 +1,7 @@
 // Connection parameters mapped onto an attachment of the Firebird client.
 #include "conexao_sql.h"
 
-#include "shell/caminhos_locais.h"
+#include "comum/caminhos_locais.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "dm.h"
 
 #include "banco_central.h"
-#include "shell/erros.h"
+#include "comum/erros.h"
 
 TDM* DM = nullptr;
 

@@ -6,9 +6,9 @@
 #include "banco_central.h"
 #include "erro_banco.h"
 #include "explicacao_conexao.h"
-#include "shell/erros.h"
-#include "shell/estado_sessao.h"
-#include "shell/mensagens.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
+#include "comum/mensagens.h"
 
 TDM2* DM2 = nullptr;
 

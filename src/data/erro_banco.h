@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "shell/erros.h"
+#include "comum/erros.h"
 
 class EDatabaseError : public ErroAplicacao {
  public:

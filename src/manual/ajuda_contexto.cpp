@@ -10,7 +10,7 @@
 #include "form2.h"
 #include "screen/navegador.h"
 #include "screen/painel_componentes.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 TAjudaDeContexto::TAjudaDeContexto(QWidget* janela, TPainelComponentes& painel) : QObject(janela), janela_(janela) {
   PopupMenu1 = new QMenu(janela);

@@ -5,7 +5,7 @@
 #include <QMimeData>
 
 #include "screen/teclas_alt.h"
-#include "shell/texto_1252.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "caixa_pagina.h"
 #include "data/dm.h"
 #include "geometria_manual.h"
-#include "shell/caminhos_locais.h"
-#include "shell/erros.h"
-#include "shell/estado_sessao.h"
-#include "shell/mensagens.h"
+#include "comum/caminhos_locais.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
+#include "comum/mensagens.h"
 
 TForm2* Form2 = nullptr;
 

@@ -4,9 +4,9 @@
 
 #include <QFile>
 
-#include "shell/caminhos_locais.h"
-#include "shell/erros.h"
-#include "shell/texto_1252.h"
+#include "comum/caminhos_locais.h"
+#include "comum/erros.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

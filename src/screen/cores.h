@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QPalette>
 
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 class QWidget;
 

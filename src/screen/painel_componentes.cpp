@@ -16,7 +16,7 @@
 #include "vinculo_campo.h"
 #include "data/conjuntos/gravacao_em_segundo_plano.h"
 #include "data/dm.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 
 namespace {
 

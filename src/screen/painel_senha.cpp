@@ -8,9 +8,9 @@
 #include "cores.h"
 #include "painel_componentes.h"
 #include "data/dm.h"
-#include "shell/erros.h"
-#include "shell/estado_sessao.h"
-#include "shell/mensagens.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
+#include "comum/mensagens.h"
 
 TPainelSenha::TPainelSenha(QWidget* janela, TPainelComponentes& painel) : QFrame(janela), painel_(painel) {
   setObjectName(QStringLiteral("PainelSenha"));

@@ -13,7 +13,7 @@
 #include "validador_cp1252.h"
 #include "data/dm.h"
 #include "data/texto_normal.h"
-#include "shell/mensagens.h"
+#include "comum/mensagens.h"
 
 namespace {
 

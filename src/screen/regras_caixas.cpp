@@ -9,8 +9,8 @@
 #include "vinculo_campo.h"
 #include "data/dm.h"
 #include "data/texto_normal.h"
-#include "shell/estado_sessao.h"
-#include "shell/mensagens.h"
+#include "comum/estado_sessao.h"
+#include "comum/mensagens.h"
 
 bool TPainelComponentes::dbedtDCBKeyDown(int tecla) {
   const bool codigoExclusao = Edit1 && !Edit1->text().isEmpty();

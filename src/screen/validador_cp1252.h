@@ -3,7 +3,7 @@
 
 #include <QValidator>
 
-#include "shell/texto_1252.h"
+#include "comum/texto_1252.h"
 
 class ValidadorCp1252 : public QValidator {
  public:

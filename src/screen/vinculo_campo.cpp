@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "data/conjuntos/data_source.h"
-#include "shell/erros.h"
+#include "comum/erros.h"
 #include "validador_cp1252.h"
 
 VinculoDeCampo::VinculoDeCampo(QLineEdit* caixa, TDataSource& fonte, const QString& campo)

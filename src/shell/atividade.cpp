@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QTimer>
 
-#include "caminhos_locais.h"
-#include "data_hora_local.h"
-#include "erros.h"
+#include "comum/caminhos_locais.h"
+#include "comum/data_hora_local.h"
+#include "comum/erros.h"
 #include "form_morvane.h"
 
 // A failure leaves the timer off: one report, not one a minute. The file is emptied and written in

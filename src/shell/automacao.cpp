@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "form_morvane.h"
-#include "respondedor_dialogos.h"
+#include "comum/respondedor_dialogos.h"
 
 void InstalarDialogosAutomaticos(QApplication& aplicacao) {
   if (qEnvironmentVariableIsEmpty("TESSALY_DIALOGOS_AUTOMATICOS")) return;

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "mensagens.h"
+#include "comum/mensagens.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);

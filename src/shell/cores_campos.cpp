@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "caminhos_locais.h"
-#include "erros.h"
-#include "estado_sessao.h"
-#include "texto_1252.h"
+#include "comum/caminhos_locais.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

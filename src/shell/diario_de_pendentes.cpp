@@ -11,10 +11,10 @@
 #include <chrono>
 #include <thread>
 
-#include "caminhos_locais.h"
+#include "comum/caminhos_locais.h"
 #include "data/conjuntos/client_dataset.h"
 #include "data/firebird/vigia_do_servidor.h"
-#include "mensagens.h"
+#include "comum/mensagens.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "data/conexao_sql.h"
-#include "mensagens.h"
+#include "comum/mensagens.h"
 #include "vigrunlog/VigrunLog.h"
 
 extern char** environ;

@@ -3,10 +3,10 @@
 #include <QDateTime>
 
 #include "data/dm.h"
-#include "data_hora_local.h"
-#include "estado_sessao.h"
+#include "comum/data_hora_local.h"
+#include "comum/estado_sessao.h"
 #include "form_morvane.h"
-#include "mensagens.h"
+#include "comum/mensagens.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "data/dm.h"
 #include "cores_campos.h"
 #include "diario_de_pendentes.h"
-#include "erros.h"
-#include "estado_sessao.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
 #include "marcador_em_uso.h"
 #include "screen/cores.h"
 #include "screen/teclas_alt.h"
-#include "shell/mensagens.h"
+#include "comum/mensagens.h"
 
 TFormMorvane* FormMorvane = nullptr;
 

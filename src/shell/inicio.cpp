@@ -8,7 +8,7 @@
 #include "data/dm2.h"
 #include "espera_do_servidor.h"
 #include "form_morvane.h"
-#include "mensagens.h"
+#include "comum/mensagens.h"
 #include "sinais_de_termino.h"
 #include "manual/form2.h"
 

@@ -1,12 +1,12 @@
 // EfetuarLogin: the name and password typed, scrambled, against the user table; the rights string.
 #include "data/dm.h"
-#include "direitos_acesso.h"
-#include "embaralhar_senha.h"
-#include "estado_sessao.h"
+#include "comum/direitos_acesso.h"
+#include "comum/embaralhar_senha.h"
+#include "comum/estado_sessao.h"
 #include "form_morvane.h"
-#include "mensagens.h"
+#include "comum/mensagens.h"
 #include "screen/controle_ativo.h"
-#include "texto_1252.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

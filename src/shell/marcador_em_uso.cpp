@@ -3,6 +3,6 @@
 
 #include <QFile>
 
-#include "caminhos_locais.h"
+#include "comum/caminhos_locais.h"
 
 void ApagarMarcadorEmUso() { QFile::remove(CaminhoLocal(QStringLiteral("C:\\QUILMORA\\Em_Uso.txt"))); }

@@ -1,7 +1,7 @@
 // The login panel shown over the locked screen: user name, password, OK and Cancela.
 #pragma once
 
-#include "direitos_acesso.h"
+#include "comum/direitos_acesso.h"
 
 #include <QFrame>
 #include <QLabel>

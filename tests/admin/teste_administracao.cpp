@@ -15,7 +15,7 @@
 
 #include "config/configuracao_site.h"
 #include "data/conexao_sql.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 #include "support/arquivos.h"
 #include "support/consulta.h"
 #include "support/programa.h"

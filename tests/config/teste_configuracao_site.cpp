@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "config/configuracao_site.h"
-#include "shell/erros.h"
-#include "shell/estado_sessao.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
 #include "support/arquivos.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QLocale>
 
 #include "data/conjuntos/campo.h"
-#include "shell/erros.h"
+#include "comum/erros.h"
 
 namespace {
 

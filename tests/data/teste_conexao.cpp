@@ -9,7 +9,7 @@
 #include "data/dm.h"
 #include "data/dm2.h"
 #include "data/erro_banco.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 #include "support/arquivos.h"
 #include "support/servidor_firebird.h"
 

@@ -7,7 +7,7 @@
 
 #include "data/dm.h"
 #include "data/erro_banco.h"
-#include "shell/erros.h"
+#include "comum/erros.h"
 #include "support/arquivos.h"
 #include "support/principal.h"
 
@@ -387,6 +387,73 @@ TEST_F(ConjuntoDados, ARefreshSeesOtherProgramsChangesInTheSameOrderAsAWholeRead
   EXPECT_EQ(incremental.size(), 51);
   EXPECT_EQ(incremental.last(), QStringLiteral("N2|"));  // no description yet: after every other one
   EXPECT_EQ(incremental.at(49), QStringLiteral("000001|Zzz ultimo"));
+}
+
+// A refresh learns what changed from the rows written since the reading, and from the count of rows
+// for what went away: each kind of change by another workstation, alone, ends as a whole reading does.
+TEST_F(ConjuntoDados, ARefreshLearnsEveryKindOfChangeFromTheRowsWrittenSinceAndTheCount) {
+  const struct {
+    const char* nome;
+    const char* sql;
+  } casos[] = {
+      {"nothing", nullptr},
+      {"an update", "update COMPONEN set COMPONENTE = 'Zzz ultimo' where CODIGO = '000001'"},
+      {"an insert", "insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('N1', 'Bisnaga nova', 'SUP')"},
+      {"a delete", "delete from COMPONEN where CODIGO = '000003'"},
+      {"a row leaving the group", "update COMPONEN set GRUPO = 'MP' where CODIGO = '000004'"},
+      {"a row entering the group", "update COMPONEN set GRUPO = 'SUP' where CODIGO = 'N3'"},
+  };
+  Executar(QStringLiteral("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('N3', 'Outro grupo', 'MP')"));
+  TClientDataSet& c = dm_->Componentes;
+  for (const auto& caso : casos) {
+    c.Open();
+    // Cached rows are refreshed more than once: the second asks from the limit the first left.
+    c.Refresh();
+    if (caso.sql) Executar(QString::fromUtf8(caso.sql));
+    c.Refresh();
+    const QStringList incremental = Conteudo(c);
+    c.Close();
+    c.Open();
+    EXPECT_EQ(incremental, Conteudo(c)) << caso.nome;
+    c.Close();
+  }
+}
+
+// A row written by a transaction that was open when the rows were read, and committed only after,
+// has an older transaction number than rows read then: the next refresh still brings it.
+TEST_F(ConjuntoDados, ARefreshBringsARowWrittenBeforeTheReadingAndCommittedAfterIt) {
+  TransacaoFirebird transacao(outra_->Anexo());
+  ComandoFirebird comando(outra_->Anexo(), transacao,
+                          QStringLiteral("update COMPONEN set ESTOQUEMAXIMO = 77 where CODIGO = '000002'"));
+  comando.Executar();
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  Executar(QStringLiteral("update COMPONEN set ESTOQUEMAXIMO = 5 where CODIGO = '000001'"));
+  c.Refresh();
+  transacao.Confirmar();
+  c.Refresh();
+  ASSERT_TRUE(c.Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+  EXPECT_EQ(c.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).AsFloat(), 77.0);
+  ASSERT_TRUE(c.Locate(QStringLiteral("CODIGO"), QStringLiteral("000001")));
+  EXPECT_EQ(c.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).AsFloat(), 5.0);
+}
+
+// Only the rows written since the reading travel: the server counts the others.
+TEST_F(ConjuntoDados, TheChangesSinceAReadingListOnlyTheRowsWrittenSince) {
+  TSQLDataSet& sql = dm_->SQLDS_Componen;
+  const ResultadoLeitura leitura = sql.LerTudo();
+  ASSERT_GE(leitura.limiteVersoes, 0);
+  Executar(QStringLiteral("update COMPONEN set ESTOQUEMAXIMO = 5 where CODIGO = '000002'"));
+  const MudancasDesde mudancas = sql.LerMudancas(leitura.limiteVersoes);
+  ASSERT_TRUE(mudancas.lidas);
+  EXPECT_EQ(mudancas.total, static_cast<std::int64_t>(leitura.linhas.size()));
+  ASSERT_EQ(mudancas.escritas.size(), 1u);
+  const auto mesma = std::find_if(leitura.versoes.begin(), leitura.versoes.end(),
+                                  [&](const VersaoDaLinha& v) { return v.chave == mudancas.escritas[0].chave; });
+  ASSERT_NE(mesma, leitura.versoes.end());
+  EXPECT_GT(mudancas.escritas[0].versao, mesma->versao);
+  EXPECT_GE(mudancas.limiteVersoes, leitura.limiteVersoes);
+  EXPECT_TRUE(sql.LerMudancas(mudancas.limiteVersoes).escritas.empty());
 }
 
 }  // namespace

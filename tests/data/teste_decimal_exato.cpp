@@ -5,7 +5,7 @@
 
 #include "data/conexao_sql.h"
 #include "data/firebird/decimal_exato.h"
-#include "shell/erros.h"
+#include "comum/erros.h"
 #include "support/arquivos.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "data/dm.h"
-#include "shell/erros.h"
-#include "shell/estado_sessao.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
 #include "support/arquivos.h"
 #include "support/janela_demo.h"
 #include "screen/tabela_produtos.h"
@@ -60,7 +60,9 @@ TEST_F(RegrasComponentes, NewCodesFollowTheGreatestCodeAsText) {
 
 TEST_F(RegrasComponentes, ANewProductIsOnTheServerWithItsDefaultsFromTheStart) {
   C().Append();
-  QTest::qWait(300);
+  // The new row is posted by the screen's short timer that waits for a scanner's code, which then
+  // leaves the focus in the DCB box.
+  QTest::qWaitFor([&] { return C().State() == EstadoDataSet::Navegacao && janela_->PainelComponentes->dbedtDCB->hasFocus(); }, 5000);
   EXPECT_EQ(C().State(), EstadoDataSet::Navegacao);
   // The greatest code of the whole suite is MP0002, a product of another group.
   EXPECT_EQ(Campo("CODIGO").AsString(), QStringLiteral("MP0003"));

@@ -9,7 +9,7 @@
 
 #include "data/dm.h"
 #include "data/erro_banco.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 #include "support/janela_demo.h"
 #include "support/principal.h"
 #include "support/rele_tcp.h"

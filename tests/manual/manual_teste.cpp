@@ -7,7 +7,7 @@
 #include "data/conexao_sql.h"
 #include "data/conjuntos/sql_query.h"
 #include "data/dm.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 #include "support/arquivos.h"
 #include "support/consulta.h"
 #include "support/principal.h"

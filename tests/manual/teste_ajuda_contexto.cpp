@@ -15,7 +15,7 @@
 #include "manual/caixa_pagina.h"
 #include "manual_teste.h"
 #include "screen/navegador.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 #include "support/arquivos.h"
 #include "support/principal.h"
 

@@ -17,7 +17,7 @@
 #include "manual/caixa_pagina.h"
 #include "manual_teste.h"
 #include "support/arquivos.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 #include "support/principal.h"
 
 namespace {

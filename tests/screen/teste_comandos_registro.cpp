@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "data/dm.h"
-#include "shell/estado_sessao.h"
+#include "comum/estado_sessao.h"
 #include "support/janela_demo.h"
 #include "support/principal.h"
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "data/dm.h"
-#include "shell/caminhos_locais.h"
-#include "shell/estado_sessao.h"
+#include "comum/caminhos_locais.h"
+#include "comum/estado_sessao.h"
 #include "support/janela_demo.h"
 #include "support/principal.h"
 

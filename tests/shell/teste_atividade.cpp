@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/caminhos_locais.h"
+#include "comum/caminhos_locais.h"
 #include "support/arquivos.h"
 #include "support/janela_demo.h"
 #include "support/principal.h"

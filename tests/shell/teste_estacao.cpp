@@ -5,8 +5,8 @@
 #include <QRegularExpression>
 
 #include "data/dm.h"
-#include "shell/embaralhar_senha.h"
-#include "shell/estado_sessao.h"
+#include "comum/embaralhar_senha.h"
+#include "comum/estado_sessao.h"
 #include "support/janela_demo.h"
 #include "support/principal.h"
 

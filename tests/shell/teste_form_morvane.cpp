@@ -5,8 +5,8 @@
 
 #include "data/dm.h"
 #include "screen/cores.h"
-#include "shell/caminhos_locais.h"
-#include "shell/estado_sessao.h"
+#include "comum/caminhos_locais.h"
+#include "comum/estado_sessao.h"
 #include "shell/form_morvane.h"
 #include "support/arquivos.h"
 #include "support/janela_demo.h"

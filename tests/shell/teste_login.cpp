@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "data/dm.h"
-#include "shell/embaralhar_senha.h"
-#include "shell/estado_sessao.h"
+#include "comum/embaralhar_senha.h"
+#include "comum/estado_sessao.h"
 #include "support/janela_demo.h"
 #include "support/principal.h"
 

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "shell/texto_1252.h"
+#include "comum/texto_1252.h"
 
 void EscreverArquivo(const QString& caminho, const QByteArray& conteudo) {
   QDir().mkpath(QFileInfo(caminho).absolutePath());

@@ -12,8 +12,8 @@
 #include "data/conjuntos/sql_query.h"
 #include "data/dm.h"
 #include "principal.h"
-#include "shell/caminhos_locais.h"
-#include "shell/estado_sessao.h"
+#include "comum/caminhos_locais.h"
+#include "comum/estado_sessao.h"
 
 void JanelaDemo::SetUp() {
   EstadoSessao = TEstadoSessao{};

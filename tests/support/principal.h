@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "shell/respondedor_dialogos.h"
+#include "comum/respondedor_dialogos.h"
 
 // Texts of the message boxes answered since the last call.
 QStringList DialogosMostrados();

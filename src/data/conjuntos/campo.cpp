@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "client_dataset.h"
-#include "shell/erros.h"
-#include "shell/texto_1252.h"
+#include "comum/erros.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "data/conexao_sql.h"
 #include "data/erro_banco.h"
 #include "registro_compacto.h"
-#include "shell/erros.h"
-#include "shell/mensagens.h"
-#include "shell/texto_1252.h"
+#include "comum/erros.h"
+#include "comum/mensagens.h"
+#include "comum/texto_1252.h"
 
 TClientDataSet::TClientDataSet(const QString& nome, TDataSetProvider& provider)
     : ProviderName(&provider), AoRecusarLinhas(MostrarLinhasRecusadas), nome_(nome), provider_(provider) {
@@ -92,22 +92,45 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
   excluidas_.clear();
   comandoLido_ = provider_.DataSet->CommandText;
   parametrosLidos_ = provider_.DataSet->Params;
+  limiteVersoes_ = leitura.limiteVersoes;
 }
 
-// Another program's changes are seen through the versions: the keys and versions of the rows the
-// statement selects are listed, rows no longer listed leave the cache, and only the rows not cached
-// at their version are read and put in their place in the dataset's order. Datasets without one
-// ordering column are small and read whole.
-bool TClientDataSet::ReleituraIncremental() {
-  const TSQLDataSet& sql = *provider_.DataSet;
-  const int ordem = IndiceDoCampo(sql.ColunaDeOrdem());
-  if (ordem < 0 || !sql.OrdemDeUmaColuna() || comandoLido_ != sql.CommandText || parametrosLidos_ != sql.Params ||
-      !sql.Versionavel())
-    return false;
-  std::unordered_map<std::uint64_t, std::int64_t> servidor;
-  for (const VersaoDaLinha& v : sql.LerVersoes()) servidor.emplace(v.chave, v.versao);
+// The rows written since the cache was read, learnt without listing every row: the server counts
+// the rows and lists the keys and versions of those written from the limit on. Cached rows among
+// them at another version, and rows cached without a server key (added here since), are read
+// again. False when the count shows that rows went away (deleted, or out of the statement's
+// condition): which ones only a listing of every row tells.
+bool TClientDataSet::MudancasPelaContagem(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando) {
+  const MudancasDesde mudancas = provider_.DataSet->LerMudancas(limiteVersoes_);
+  if (!mudancas.lidas) return false;
+  std::unordered_map<std::uint64_t, std::int64_t> escritas;
+  for (const VersaoDaLinha& v : mudancas.escritas) escritas.emplace(v.chave, v.versao);
+  std::int64_t conhecidas = 0, escritasConhecidas = 0;
+  for (const Linha& l : linhas_) {
+    if (l.versao.chave == 0) continue;
+    ++conhecidas;
+    escritasConhecidas += escritas.count(l.versao.chave);
+  }
+  const auto novas = static_cast<std::int64_t>(escritas.size()) - escritasConhecidas;
+  if (mudancas.total != conhecidas + novas) return false;
+  mantidas.reserve(linhas_.size());
+  for (Linha& l : linhas_) {
+    if (l.versao.chave == 0) continue;
+    if (auto v = escritas.find(l.versao.chave); v != escritas.end()) {
+      if (v->second != l.versao.versao) continue;
+      escritas.erase(v);  // what is left is new or changed
+    }
+    mantidas.push_back(std::move(l));
+  }
+  for (const auto& par : escritas) faltando.push_back(par.first);
+  limiteVersoes_ = mudancas.limiteVersoes;
+  return true;
+}
 
-  std::vector<Linha> mantidas;
+// The keys and versions of every row the statement selects: rows no longer listed leave the cache.
+void TClientDataSet::MudancasPelaLista(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando) {
+  std::unordered_map<std::uint64_t, std::int64_t> servidor;
+  for (const VersaoDaLinha& v : provider_.DataSet->LerVersoes(&limiteVersoes_)) servidor.emplace(v.chave, v.versao);
   mantidas.reserve(servidor.size());
   for (Linha& l : linhas_) {
     auto v = servidor.find(l.versao.chave);
@@ -115,10 +138,23 @@ bool TClientDataSet::ReleituraIncremental() {
     mantidas.push_back(std::move(l));
     servidor.erase(v);  // what is left is new or changed
   }
-  // Past a share of the rows, one whole reading costs less than a reading per row.
-  if (servidor.size() > std::max<size_t>(64, mantidas.size() / 8)) return false;
-  std::vector<std::uint64_t> faltando;
   for (const auto& par : servidor) faltando.push_back(par.first);
+}
+
+// Another program's changes are seen through the versions, and only the rows not cached at their
+// version are read and put in their place in the dataset's order. Datasets without one ordering
+// column are small and read whole.
+bool TClientDataSet::ReleituraIncremental() {
+  const TSQLDataSet& sql = *provider_.DataSet;
+  const int ordem = IndiceDoCampo(sql.ColunaDeOrdem());
+  if (ordem < 0 || !sql.OrdemDeUmaColuna() || comandoLido_ != sql.CommandText || parametrosLidos_ != sql.Params ||
+      !sql.Versionavel())
+    return false;
+  std::vector<Linha> mantidas;
+  std::vector<std::uint64_t> faltando;
+  if (limiteVersoes_ < 0 || !MudancasPelaContagem(mantidas, faltando)) MudancasPelaLista(mantidas, faltando);
+  // Past a share of the rows, one whole reading costs less than a reading per row.
+  if (faltando.size() > std::max<size_t>(64, mantidas.size() / 8)) return false;
 
   // The dataset's order: the ordering column's bytes, nulls after every value, as a whole reading gives.
   auto antes = [&](const Linha& a, const Linha& b) {

@@ -154,6 +154,8 @@ class TClientDataSet : public QObject {
   void Carregar(ResultadoLeitura leitura);
   // Re-reads only the rows whose server version changed; false when a whole reading is needed.
   bool ReleituraIncremental();
+  bool MudancasPelaContagem(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando);
+  void MudancasPelaLista(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando);
   void CarregarRegistroAtual();
   void MoverPara(int linha);
   void Disparar(const Evento& evento);
@@ -191,6 +193,7 @@ class TClientDataSet : public QObject {
   std::uint32_t proximaAlteracao_ = 1;
   QString comandoLido_;  // the statement the cached rows were read with, and its parameters
   std::vector<ValorCampo> parametrosLidos_;
+  std::int64_t limiteVersoes_ = -1;  // every version the cached rows were not read at is numbered from here on
 };
 
 // Closes the dataset when the scope ends, however it ends.

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "shell/texto_1252.h"
+#include "comum/texto_1252.h"
 
 namespace {
 

@@ -93,6 +93,30 @@ auto LerDeNovoSeMorta(ConexaoSQL& conexao, Leitura leitura) {
   return leitura();
 }
 
+// A row version not yet seen was written by a transaction active when this is read, or by a later
+// one: the oldest active transaction bounds every version a reading in this transaction may miss.
+// The header's figure is never newer than now, so an older one errs only on the safe side.
+std::int64_t LimiteDeVersoes(AnexoFirebird& anexo, TransacaoFirebird& transacao) {
+  try {
+    ComandoFirebird comando(anexo, transacao, QStringLiteral("select MON$OLDEST_ACTIVE from MON$DATABASE"));
+    comando.Abrir();
+    std::int64_t limite = -1;
+    if (comando.ProximoBruto() && !comando.Nulo(0)) std::memcpy(&limite, comando.Dado(0), sizeof limite);
+    comando.Fechar();
+    return limite;
+  } catch (const EConexaoPerdida&) {
+    throw;
+  } catch (const EDatabaseError&) {
+    return -1;  // a server that does not tell: every refresh lists the rows
+  }
+}
+
+std::int64_t Inteiro64(ComandoFirebird& comando, unsigned coluna) {
+  std::int64_t valor = 0;
+  if (!comando.Nulo(coluna)) std::memcpy(&valor, comando.Dado(coluna), sizeof valor);
+  return valor;
+}
+
 VersaoDaLinha VersaoDoComando(ComandoFirebird& comando, unsigned primeira) {
   VersaoDaLinha v;
   std::memcpy(&v.chave, comando.Dado(primeira), sizeof v.chave);
@@ -124,9 +148,10 @@ ResultadoLeitura TSQLDataSet::LerTudoUmaVez() const {
   const bool versionavel = Versionavel();
   const QString sql = versionavel ? QStringLiteral("select %1, RDB$DB_KEY, RDB$RECORD_VERSION %2").arg(ListaDeColunas(), ApartirDoFrom())
                                   : CommandText;
+  ResultadoLeitura resultado;
+  if (versionavel) resultado.limiteVersoes = LimiteDeVersoes(anexo, transacao);
   ComandoFirebird comando(anexo, transacao, sql);
   DefinirParametros(comando);
-  ResultadoLeitura resultado;
   auto colunas = comando.Colunas();
   if (versionavel) colunas.resize(colunas.size() - kColunasDeVersao);
   for (const ColunaFirebird& coluna : colunas) {
@@ -151,18 +176,23 @@ ResultadoLeitura TSQLDataSet::LerTudoUmaVez() const {
   return resultado;
 }
 
-std::vector<VersaoDaLinha> TSQLDataSet::LerVersoes() const {
-  return LerDeNovoSeMorta(*SQLConnection, [this] { return LerVersoesUmaVez(); });
+std::vector<VersaoDaLinha> TSQLDataSet::LerVersoes(std::int64_t* limite) const {
+  return LerDeNovoSeMorta(*SQLConnection, [this, limite] { return LerVersoesUmaVez(limite); });
 }
 
-std::vector<VersaoDaLinha> TSQLDataSet::LerVersoesUmaVez() const {
-  AnexoFirebird& anexo = SQLConnection->Anexo();
-  TransacaoFirebird transacao(anexo);
-  // In the table's own order: ordering by a column would make the server visit the rows by index.
+// In the table's own order: ordering by a column would make the server visit the rows by index.
+QString TSQLDataSet::TabelaECondicao() const {
   QString deOnde = ApartirDoFrom();
   static const QRegularExpression ordem(QStringLiteral("\\s+order\\s+by\\s+.*$"), QRegularExpression::CaseInsensitiveOption);
   deOnde.remove(ordem);
-  ComandoFirebird comando(anexo, transacao, QStringLiteral("select RDB$DB_KEY, RDB$RECORD_VERSION %1").arg(deOnde));
+  return deOnde;
+}
+
+std::vector<VersaoDaLinha> TSQLDataSet::LerVersoesUmaVez(std::int64_t* limite) const {
+  AnexoFirebird& anexo = SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  if (limite) *limite = LimiteDeVersoes(anexo, transacao);
+  ComandoFirebird comando(anexo, transacao, QStringLiteral("select RDB$DB_KEY, RDB$RECORD_VERSION %1").arg(TabelaECondicao()));
   DefinirParametros(comando);
   comando.Abrir();
   std::vector<VersaoDaLinha> versoes;
@@ -170,6 +200,52 @@ std::vector<VersaoDaLinha> TSQLDataSet::LerVersoesUmaVez() const {
   comando.Fechar();
   transacao.Confirmar();
   return versoes;
+}
+
+// The server counts the rows and those written from the limit on in one pass, and lists the keys of
+// the latter only when there are any: nothing of the rows themselves travels.
+MudancasDesde TSQLDataSet::LerMudancas(std::int64_t limite) const {
+  return LerDeNovoSeMorta(*SQLConnection, [this, limite] { return LerMudancasUmaVez(limite); });
+}
+
+MudancasDesde TSQLDataSet::LerMudancasUmaVez(std::int64_t limite) const {
+  MudancasDesde mudancas;
+  AnexoFirebird& anexo = SQLConnection->Anexo();
+  TransacaoFirebird transacao(anexo);
+  mudancas.limiteVersoes = LimiteDeVersoes(anexo, transacao);
+  if (mudancas.limiteVersoes < 0) return mudancas;
+  QString deOnde = TabelaECondicao();
+  static const QRegularExpression condicao(QStringLiteral("^(from\\s+[A-Za-z0-9_$]+)\\s+where\\s+(.*)$"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = condicao.match(deOnde.trimmed());
+  const QString recentes = m.hasMatch() ? QStringLiteral("%1 where (%2) and RDB$RECORD_VERSION >= ?").arg(m.captured(1), m.captured(2))
+                                        : QStringLiteral("%1 where RDB$RECORD_VERSION >= ?").arg(deOnde.trimmed());
+  const auto definirLimite = [&](ComandoFirebird& comando) {
+    DefinirParametros(comando);
+    comando.DefinirParametro(static_cast<int>(Params.size()), ValorCampo(std::int64_t{limite}));
+  };
+  std::int64_t escritas = 0;
+  {
+    ComandoFirebird contagem(anexo, transacao,
+                             QStringLiteral("select count(*), count(iif(RDB$RECORD_VERSION >= ?, 1, null)) %1").arg(deOnde));
+    contagem.DefinirParametro(0, ValorCampo(std::int64_t{limite}));
+    for (size_t i = 0; i < Params.size(); ++i) contagem.DefinirParametro(static_cast<int>(i + 1), Params[i]);
+    contagem.Abrir();
+    if (!contagem.ProximoBruto()) return mudancas;
+    mudancas.total = Inteiro64(contagem, 0);
+    escritas = Inteiro64(contagem, 1);
+    contagem.Fechar();
+  }
+  if (escritas > 0) {
+    ComandoFirebird lista(anexo, transacao, QStringLiteral("select RDB$DB_KEY, RDB$RECORD_VERSION %1").arg(recentes));
+    definirLimite(lista);
+    lista.Abrir();
+    while (lista.ProximoBruto()) mudancas.escritas.push_back(VersaoDoComando(lista, 0));
+    lista.Fechar();
+  }
+  transacao.Confirmar();
+  mudancas.lidas = true;
+  return mudancas;
 }
 
 std::vector<std::pair<VersaoDaLinha, QByteArray>> TSQLDataSet::LerPorChave(const std::vector<std::uint64_t>& chaves,

@@ -26,6 +26,17 @@ struct ResultadoLeitura {
   std::vector<DefinicaoCampo> campos;
   std::vector<QByteArray> linhas;      // packed rows, in the order the server returned them
   std::vector<VersaoDaLinha> versoes;  // one per row, when the statement reads a single table
+  // Every version the rows were not read at is numbered from here on (-1 when unknown).
+  std::int64_t limiteVersoes = -1;
+};
+
+// What changed on the server since a reading: the rows the statement selects now, and the keys and
+// versions of those written from the limit on (those read then among them).
+struct MudancasDesde {
+  bool lidas = false;  // false when the server could not tell
+  std::int64_t total = 0;
+  std::vector<VersaoDaLinha> escritas;
+  std::int64_t limiteVersoes = -1;  // the limit for the next question
 };
 
 class TSQLDataSet {
@@ -45,8 +56,11 @@ class TSQLDataSet {
 
   // Whether the statement reads one table plainly, so that rows can be followed by their key.
   bool Versionavel() const;
-  // The keys and versions of the rows the statement selects, in no particular order; no column is read.
-  std::vector<VersaoDaLinha> LerVersoes() const;
+  // The keys and versions of the rows the statement selects, in no particular order; no column is
+  // read. `limite`, when given, gets the limit of the versions not listed.
+  std::vector<VersaoDaLinha> LerVersoes(std::int64_t* limite = nullptr) const;
+  // The changes since a reading whose limit of versions was `limite`, without listing every row.
+  MudancasDesde LerMudancas(std::int64_t limite) const;
   // The rows with these keys, packed, with the versions read; a key whose row is gone is left out.
   std::vector<std::pair<VersaoDaLinha, QByteArray>> LerPorChave(const std::vector<std::uint64_t>& chaves,
                                                                const std::vector<DefinicaoCampo>& campos) const;
@@ -65,10 +79,13 @@ class TSQLDataSet {
 
  private:
   ResultadoLeitura LerTudoUmaVez() const;
-  std::vector<VersaoDaLinha> LerVersoesUmaVez() const;
+  std::vector<VersaoDaLinha> LerVersoesUmaVez(std::int64_t* limite) const;
+  MudancasDesde LerMudancasUmaVez(std::int64_t limite) const;
   void DefinirParametros(ComandoFirebird& comando) const;
   void PorNulosNoFim(ResultadoLeitura& leitura) const;
   // The statement's column list and the rest from "from" on.
   QString ListaDeColunas() const;
   QString ApartirDoFrom() const;
+  // From "from" on without the ordering: the table and the statement's own condition.
+  QString TabelaECondicao() const;
 };

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "data/erro_banco.h"
-#include "shell/texto_1252.h"
+#include "comum/texto_1252.h"
 
 using namespace Firebird;
 

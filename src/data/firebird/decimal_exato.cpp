@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "shell/erros.h"
+#include "comum/erros.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Text form of the values, used for parameters and for reading a field as text.
 #include "valor_campo.h"
 
-#include "shell/texto_1252.h"
+#include "comum/texto_1252.h"
 
 QString ValorComoTexto(const ValorCampo& v) {
   struct Visitante {

@@ -8,9 +8,9 @@
 #include "data/dm.h"
 #include "data/erro_banco.h"
 #include "data/texto_normal.h"
-#include "shell/erros.h"
-#include "shell/estado_sessao.h"
-#include "shell/mensagens.h"
+#include "comum/erros.h"
+#include "comum/estado_sessao.h"
+#include "comum/mensagens.h"
 
 namespace {
 

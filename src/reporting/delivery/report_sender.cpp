@@ -11,6 +11,7 @@
 #include "client_socket.h"
 #include "email_delivery.h"
 #include "mail_client.h"
+#include "outbox.h"
 #include "tracker_senders.h"
 #include "web_upload.h"
 #include "zip_writer.h"
@@ -34,7 +35,7 @@ QString Decorated(const TVigrunModuleOptions& o, const QString& path, const QDat
 // Action 4 before, action 5 after; the error event may ask for the whole step again.
 bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmail& email, const QString& report) {
   for (;;) {
-    if (!FireActionNotify(atSendingEmail, true)) return true;
+    if (!r.Resent && !FireActionNotify(atSendingEmail, true)) return true;
     bool sent = false;
     if (o.MailDelivery == 1) {
       const TMailClientResult client = SendByMailClient(email, report);
@@ -55,10 +56,10 @@ bool EmailStep(const TVigrunModuleOptions& o, const TSendRequest& r, const TEmai
       }
     }
     if (sent) {
-      FireActionNotify(atSentEmail, true);
+      if (!r.Resent) FireActionNotify(atSentEmail, true);
       return true;
     }
-    if (!FireErrorNotify(atSentEmail, false)) return false;
+    if (r.Resent || !FireErrorNotify(atSentEmail, false)) return false;
   }
 }
 
@@ -90,7 +91,7 @@ QString TrackerStep(const TVigrunModuleOptions& o, const TSendRequest& r, const 
     t.Attachment = files.front().Path;
     t.AttachmentName = files.front().Name;
   }
-  t.WebFields = FireCustomWebFieldsRequest();
+  if (!r.Resent) t.WebFields = FireCustomWebFieldsRequest();
   t.WebFields << QStringLiteral("FogBugzTrialID=") + o.TrackerTrialID << QStringLiteral("VG_OSType=") + r.OsType
               << QStringLiteral("VG_OSBuild=") + r.OsBuild << QStringLiteral("VG_ReproduceText=") + r.ReproduceText;
   t.MaxCount = o.TrackerMaxCount;
@@ -111,7 +112,7 @@ QString TrackerStep(const TVigrunModuleOptions& o, const TSendRequest& r, const 
 // Action 6 before, action 7 after; the error event may ask for the whole step again.
 bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::vector<TMailAttachment>& files) {
   for (;;) {
-    if (!FireActionNotify(atSendingWebMessage, true)) return true;
+    if (!r.Resent && !FireActionNotify(atSendingWebMessage, true)) return true;
     if (r.Progress) r.Progress->SetStatus(120);
     TWebTarget target;
     target.Address = SplitWebAddress(o.WebURL, o.WebPort, o.WebUser, o.WebPassword,
@@ -133,18 +134,18 @@ bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::ve
       failure = FtpUpload(target, files);
     } else if (o.WebDelivery <= 2) {
       code = target.Address.Scheme == QLatin1String("https") ? eeWebHTTPSError : eeWebHTTPError;
-      failure = HttpUpload(target, FireCustomWebFieldsRequest(), files);
+      failure = HttpUpload(target, r.Resent ? QStringList() : FireCustomWebFieldsRequest(), files);
     } else {
       code = eeWebTrakerError;
       failure = TrackerStep(o, r, target, files);
     }
     if (failure.isEmpty()) {
       if (r.Progress) r.Progress->SetStatus(122);
-      FireActionNotify(atSentWebMessage, true);
+      if (!r.Resent) FireActionNotify(atSentWebMessage, true);
       return true;
     }
     ReportActionFailure(code, QStringLiteral("[Web] %1").arg(failure));
-    if (!FireErrorNotify(atSentWebMessage, false)) return false;
+    if (r.Resent || !FireErrorNotify(atSentWebMessage, false)) return false;
   }
 }
 
@@ -193,7 +194,7 @@ bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
     if (withReport) files << reportFile;
     if (!r.Screenshot.isEmpty()) files << r.Screenshot;
     if (o.AttachXML) files << xmlFile;
-    files += FireAttachedFilesRequest();
+    if (!r.Resent) files += FireAttachedFilesRequest();
     PackAttachments(o, files, zipFile, r.Time);
   };
   const std::vector<TMailAttachment> zip{{zipFile, Decorated(o, zipFile, r.Time)}};
@@ -218,6 +219,8 @@ bool SendReport(const TVigrunModuleOptions& o, const TSendRequest& r) {
   if (o.ShowResultMessage && r.ShowResult) r.ShowResult(sent);
   if (!sent && o.KeepZipOnFailure && QFile::exists(zipFile))
     KeepZip(zipFile, QFileInfo(r.LogFile).absolutePath(), Decorated(o, zipFile, r.Time));
+  // Kept before the temporary folder goes: the picture travels in the pending report.
+  if (!sent && !r.Resent && o.ResendPendingReports) KeepPendingReport(r);
   if (!temporary.isEmpty()) QDir(temporary).removeRecursively();
   return sent;
 }

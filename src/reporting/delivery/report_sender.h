@@ -26,9 +26,13 @@ struct TSendRequest {
   // The result message (when configured) and the copy of the report on failure (when configured).
   std::function<void(bool sent)> ShowResult;
   std::function<void()> CopyReport;
+  // Sent again from the outbox: no failure is being reported, so no event fires, and a failure
+  // leaves the pending report as it was.
+  bool Resent = false;
 };
 
-// Answers whether every configured delivery succeeded.
+// Answers whether every configured delivery succeeded. A failure keeps the report in the outbox
+// when `ResendPendingReports` is set.
 bool SendReport(const TVigrunModuleOptions& options, const TSendRequest& request);
 
 // The attachments of one report packed into the zip at `zipPath`; the files that travelled in it

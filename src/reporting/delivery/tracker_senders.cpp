@@ -157,19 +157,21 @@ int THTTPBugzillaSendReport::Send() {
   // A closed issue offers to be reopened.
   if (!form.OptionValue(QStringLiteral("bug_status"), QStringLiteral("REOPENED")).isEmpty()) return 1;
   if (!form.HasField(QStringLiteral("short_desc"))) return 7;
+  // Only the fields the page offered: Bugzilla stores every field posted, so one the page lacks
+  // (the assignee, for a user who may not reassign) would be emptied.
   TFormFields fields;
   for (const char* name : {"delta_ts", "longdesclength", "id", "token", "alias", "product", "component", "rep_platform", "op_sys", "version",
                            "priority", "bug_severity", "target_milestone", "newcc", "cc", "qa_contact", "bug_file_loc", "status_whiteboard",
                            "keywords", "dependson", "blocked", "comment", "resolution", "dup_id", "assigned_to", "form_name"})
-    fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
-  fields.emplace_back(QStringLiteral("flag_type-6"), QStringLiteral("X"));
-  fields.emplace_back(QStringLiteral("knob"), QStringLiteral("none"));
+    if (form.HasField(QString::fromLatin1(name))) fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+  if (form.HasField(QStringLiteral("flag_type-6"))) fields.emplace_back(QStringLiteral("flag_type-6"), QStringLiteral("X"));
+  if (form.HasField(QStringLiteral("knob"))) fields.emplace_back(QStringLiteral("knob"), QStringLiteral("none"));
   fields.emplace_back(QStringLiteral("short_desc"), RaisedSummary(form.FieldValue(QStringLiteral("short_desc"))));
   c.Request(TFormMethod::PostForm, QStringLiteral("process_bug.cgi"), fields);
   return c.LinkWith(QStringLiteral("show_bug.cgi?id=")).isEmpty() ? 7 : 0;
 }
 
-int THTTPFogBugzSendReport::PostEdit(const QString& title, int refused) {
+int THTTPFogBugzSendReport::PostEdit(const QString& title, int refused, bool existing) {
   THTTPConnection& c = connection_;
   const QString page = QString::fromUtf8(c.Last().Text);
   const qsizetype at = page.indexOf(QStringLiteral("sActionToken="));
@@ -177,20 +179,36 @@ int THTTPFogBugzSendReport::PostEdit(const QString& title, int refused) {
   QString token = page.mid(at + 13);
   token = token.left(token.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]"))));
   const THtmlPage form = c.Page();
+  // A list chosen by its visible text keeps the form's choice when no option has that text.
+  const auto chosen = [&form](const QString& list, const QString& text) {
+    const QString value = form.OptionValue(list, text);
+    return value.isEmpty() ? form.FieldValue(list) : value;
+  };
   TFormFields fields;
   for (const char* name : {"command", "dtTimeStamp", "ixBug", "ixBugEventLatest", "ixPersonLastOwner", "ixDiscussTopic", "ixScreenshot",
                            "sOriginalTitle", "sDueDate", "sDueTime", "hrsElapsedNew", "omitAtt", "fIEFileBrowse", "sComputer", "dblTimeStamp"})
     fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
   fields.emplace_back(QStringLiteral("sTitle"), title);
   fields.emplace_back(QStringLiteral("sEvent"), report_.Message + QStringLiteral("\r\n\r\n") + WebField(QStringLiteral("VG_ReproduceText")));
-  fields.emplace_back(QStringLiteral("ixProject"), form.OptionValue(QStringLiteral("ixProject"), report_.Project));
-  fields.emplace_back(QStringLiteral("ixArea"), form.OptionValue(QStringLiteral("ixArea"), report_.Project + QStringLiteral(": ") + report_.Category));
-  fields.emplace_back(QStringLiteral("ixPersonAssignedTo"), form.OptionValue(QStringLiteral("ixPersonAssignedTo"), report_.AssignTo));
-  fields.emplace_back(QStringLiteral("ixCategory"), form.FieldValue(QStringLiteral("ixCategory")));
-  fields.emplace_back(QStringLiteral("ixFixFor"), form.FieldValue(QStringLiteral("ixFixFor")));
-  fields.emplace_back(QStringLiteral("ixPriority"), QStringLiteral("1"));
-  fields.emplace_back(QStringLiteral("hrsCurrEstNew"), QString());
+  if (existing) {
+    // The case keeps what the tracker's people gave it (project, area, assignee, priority,
+    // estimate): those are copied from its form.
+    for (const char* name : {"ixProject", "ixArea", "ixPersonAssignedTo", "ixCategory", "ixFixFor", "ixPriority", "hrsCurrEstNew"})
+      fields.emplace_back(QString::fromLatin1(name), form.FieldValue(QString::fromLatin1(name)));
+  } else {
+    fields.emplace_back(QStringLiteral("ixProject"), chosen(QStringLiteral("ixProject"), report_.Project));
+    fields.emplace_back(QStringLiteral("ixArea"), chosen(QStringLiteral("ixArea"), report_.Project + QStringLiteral(": ") + report_.Category));
+    fields.emplace_back(QStringLiteral("ixPersonAssignedTo"), chosen(QStringLiteral("ixPersonAssignedTo"), report_.AssignTo));
+    fields.emplace_back(QStringLiteral("ixCategory"), form.FieldValue(QStringLiteral("ixCategory")));
+    fields.emplace_back(QStringLiteral("ixFixFor"), form.FieldValue(QStringLiteral("ixFixFor")));
+    fields.emplace_back(QStringLiteral("ixPriority"), QStringLiteral("1"));
+    fields.emplace_back(QStringLiteral("hrsCurrEstNew"), QString());
+  }
   fields.emplace_back(QStringLiteral("sVersion"), report_.Version);
+  // FogBugz stores every field posted with an edit, so an existing case gets only those its form
+  // offered; one it lacks (the assignee, for a user who may not reassign) would be emptied.
+  if (existing)
+    std::erase_if(fields, [&form](const auto& field) { return !form.HasField(field.first); });
   const bool file = !report_.Attachment.isEmpty();
   fields.emplace_back(QStringLiteral("nFileCount"), file ? QStringLiteral("1") : QStringLiteral("0"));
   c.Request(TFormMethod::PostMultipart, QStringLiteral("default.asp?pre=preSubmitBug&sActionToken=") + token, fields,
@@ -219,14 +237,14 @@ int THTTPFogBugzSendReport::Send() {
   if (found.isEmpty()) {
     c.Request(TFormMethod::Get, QStringLiteral("default.asp"), {{QStringLiteral("command"), QStringLiteral("new")}, {QStringLiteral("pg"), QStringLiteral("pgEditBug")}});
     if (!c.PageIs(QStringLiteral("default.asp"))) return 6;
-    return PostEdit(Summary(), 6);
+    return PostEdit(Summary(), 6, false);
   }
   c.Request(TFormMethod::Get, QStringLiteral("default.asp"),
             {{QStringLiteral("pg"), QStringLiteral("pgEditBug")},
              {QStringLiteral("command"), QStringLiteral("edit")},
              {QStringLiteral("ixBug"), QueryValue(found, QStringLiteral("ixBug"))}});
   if (!c.Page().HasField(QStringLiteral("OK"))) return 7;
-  return PostEdit(RaisedSummary(c.Page().FieldValue(QStringLiteral("sTitle"))), 7);
+  return PostEdit(RaisedSummary(c.Page().FieldValue(QStringLiteral("sTitle"))), 7, true);
 }
 
 std::unique_ptr<THTTPSendReport> NewTrackerSender(int webDelivery, const TTrackerReport& report) {

@@ -61,8 +61,8 @@ class THTTPFogBugzSendReport : public THTTPSendReport {
   int Send() override;
 
  private:
-  // Posts the edit form just received (a new issue or an existing one) with the report's fields.
-  int PostEdit(const QString& title, int refused);
+  // Posts the edit form just received (a new issue, or an `existing` one) with the report's fields.
+  int PostEdit(const QString& title, int refused, bool existing);
 };
 
 // The tracker of that kind (4 Bugzilla, 5 FogBugz, 6 Mantis), null for another kind.

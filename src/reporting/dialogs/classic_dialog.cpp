@@ -63,6 +63,8 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   auto* message = new QPlainTextEdit(context.Message, this);
   message->setObjectName(QStringLiteral("103"));
   message->setReadOnly(true);
+  // Tab moves on, in every box of the dialogs: a tab character has no place in a report.
+  message->setTabChangesFocus(true);
   message->setMaximumHeight(60);
   layout->addWidget(message);
 
@@ -88,6 +90,7 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   reproduce_ = new QPlainTextEdit(o.ReproduceText, this);
   reproduce_->setObjectName(QStringLiteral("109"));
   reproduce_->setMaximumHeight(70);
+  reproduce_->setTabChangesFocus(true);
   layout->addWidget(reproduce_);
   auto* emailLabel = Label(o.Texts[34], this, "110");
   email_ = new QLineEdit(email, this);

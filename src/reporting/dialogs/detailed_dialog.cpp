@@ -51,6 +51,7 @@ QWidget* TextPage(const QString& title, const QString& section, QWidget* parent,
   auto* text = new QTextEdit(page);
   text->setObjectName(QStringLiteral("103"));
   text->setReadOnly(true);
+  text->setTabChangesFocus(true);
   text->setFont(fonts.Fixed);
   label->setFont(fonts.Title);
   text->setHtml(ReportSectionHtml(section));
@@ -76,6 +77,14 @@ QTreeWidget* ListPage(const QString& title, const QStringList& columns, QTabWidg
   layout->addWidget(label);
   layout->addWidget(list);
   return list;
+}
+
+// Every column as wide as its widest cell or its header, so that nothing is cut off.
+void FitColumns(QTreeWidget* list) {
+  for (int c = 0; c < list->columnCount(); ++c) {
+    list->resizeColumnToContents(c);
+    list->setColumnWidth(c, std::max(list->columnWidth(c), list->header()->sectionSizeHint(c)));
+  }
 }
 
 void AlignRight(QTreeWidgetItem* item, std::initializer_list<int> columns) {
@@ -150,7 +159,9 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   auto* message = new QLabel(context.Message, this);
   message->setObjectName(QStringLiteral("101"));
   message->setWordWrap(true);
-  header->addWidget(symbol);
+  // The symbol stands clear of the message's first letter.
+  header->setSpacing(10);
+  header->addWidget(symbol, 0, Qt::AlignTop);
   header->addWidget(message, 1);
   layout->addLayout(header);
 
@@ -161,8 +172,6 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   QWidget* page = nullptr;
   QTreeWidget* stack = ListPage(o.Texts[8], {o.Texts[92], o.Texts[93], o.Texts[94], o.Texts[95], o.Texts[96], o.Texts[97]}, tabs_, &page);
   stack->setRootIsDecorated(true);
-  // The address column holds sixteen digits beside the indentation and the row's symbol.
-  stack->setColumnWidth(0, stack->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('0'))) + stack->indentation() + 32);
   QTreeWidgetItem* thread = nullptr;
   const QIcon fullSymbol = style()->standardIcon(QStyle::SP_FileIcon);
   const QIcon partSymbol = style()->standardIcon(QStyle::SP_FileLinkIcon);
@@ -177,6 +186,7 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
     // A full symbol for entries with a source line, a lighter one for those named by module or procedure.
     row->setIcon(0, r.Cells.value(5).isEmpty() ? partSymbol : fullSymbol);
   }
+  FitColumns(stack);
   tabs_->addTab(page, o.Texts[7]);
   if (o.AddModulesAndProcesses) {
     modules_ = ListPage(o.Texts[10], {o.Texts[126], o.Texts[127], o.Texts[128], o.Texts[129], o.Texts[130], o.Texts[132], o.Texts[131]}, tabs_, &page);
@@ -186,7 +196,10 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
       auto* row = new QTreeWidgetItem(modules_, r.Cells.mid(0, 5) << r.Cells[6] << r.Cells[5]);
       AlignRight(row, {3, 4});
     }
-    for (int c = 0; c < 7; ++c) modules_->setColumnWidth(c, settings.ColMod[c]);
+    if (settings.ColModSaved)
+      for (int c = 0; c < 7; ++c) modules_->setColumnWidth(c, settings.ColMod[c]);
+    else
+      FitColumns(modules_);
     tabs_->addTab(page, o.Texts[9]);
     processes_ = ListPage(o.Texts[12], {o.Texts[133], o.Texts[134], o.Texts[135], o.Texts[136], o.Texts[137], o.Texts[138], o.Texts[139], o.Texts[140]},
                           tabs_, &page);
@@ -194,7 +207,10 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
       if (r.Thread) continue;
       AlignRight(new QTreeWidgetItem(processes_, r.Cells), {3, 4, 5, 6});
     }
-    for (int c = 0; c < 8; ++c) processes_->setColumnWidth(c, settings.ColPro[c]);
+    if (settings.ColProSaved)
+      for (int c = 0; c < 8; ++c) processes_->setColumnWidth(c, settings.ColPro[c]);
+    else
+      FitColumns(processes_);
     tabs_->addTab(page, o.Texts[11]);
   }
   if (o.AddAssemblerAndCPU) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../report/text_1252.h"
+#include "dialog_settings.h"
 
 extern char** environ;
 
@@ -53,6 +54,7 @@ TVigrunDialogResult RunDialogHelper(int type, const TVigrunModuleOptionsEx& opti
   if (!context.Screenshots) arguments.push_back("no-screenshots");
   if (context.WillBeKept) arguments.push_back("will-be-kept");
   if (context.DetailedMode) arguments.push_back("detailed");
+  arguments.push_back("settings=" + QFile::encodeName(context.SettingsPath.isEmpty() ? TVigrunDialogSettings::DefaultPath() : context.SettingsPath));
   std::vector<char*> argv;
   for (QByteArray& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -24,4 +24,5 @@ struct TVigrunDialogContext {
   bool Screenshots = true;  // a screenshot can travel with a sent report
   bool DetailedMode = false;  // open the detailed dialog with its pages (the classic dialog's link)
   bool WillBeKept = false;    // a new failure that will be sent or logged: worth asking how it happened
+  QString SettingsPath;       // the failing program's "VigrunLog.ini"; empty: this program's own
 };

@@ -35,6 +35,8 @@ TVigrunDialogSettings TVigrunDialogSettings::Load(const QString& path) {
   d.WindowsState = Number(s, QStringLiteral("Coordinates/WindowsState"), d.WindowsState, 0, 6);
   for (int i = 0; i < 7; ++i) d.ColMod[i] = Number(s, QStringLiteral("Coordinates/ColMod%1").arg(i), d.ColMod[i], 0);
   for (int i = 0; i < 8; ++i) d.ColPro[i] = Number(s, QStringLiteral("Coordinates/ColPro%1").arg(i), d.ColPro[i], 0);
+  d.ColModSaved = s.contains(QStringLiteral("Coordinates/ColMod0"));
+  d.ColProSaved = s.contains(QStringLiteral("Coordinates/ColPro0"));
   d.Email = s.value(QStringLiteral("User/Email")).toString();
   return d;
 }

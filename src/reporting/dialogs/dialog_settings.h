@@ -14,6 +14,8 @@ struct TVigrunDialogSettings {
   int WindowsState = 1;          // 1 normal, 3 maximised, 6 minimised
   std::array<int, 7> ColMod = {80, 96, 175, 50, 54, 712, 80};
   std::array<int, 8> ColPro = {48, 134, 232, 56, 57, 47, 52, 330};
+  // Whether the file held the lists' widths: the user's widths win, else each column fits its content.
+  bool ColModSaved = false, ColProSaved = false;
   QString Email;
 
   // A missing or unreadable file, or a value that is no number, gives the defaults.

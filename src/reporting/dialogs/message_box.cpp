@@ -3,6 +3,7 @@
 #include "message_box.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -12,6 +13,11 @@ namespace {
 
 void Show(const QString& caption, const QString& message, QMessageBox::Icon icon = QMessageBox::Critical) {
   QMessageBox box(icon, caption, message, QMessageBox::Ok);
+  // A box sized for a short message would cut its caption in the title bar: it is made wide enough
+  // for the caption beside the title bar's buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(CaptionWidth(box, caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
@@ -27,6 +33,12 @@ void Restore() {
 }
 
 }  // namespace
+
+int CaptionWidth(const QWidget& window, const QString& caption) {
+  QFont title = window.font();
+  title.setBold(true);
+  return QFontMetrics(title).horizontalAdvance(caption) + 160;
+}
 
 void RestoreMinimisedWindows() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

@@ -3,6 +3,12 @@
 
 #include <QString>
 
+class QWidget;
+
+// The width a window needs for its caption to show whole in a title bar (the title's bold font
+// and room for the window's buttons).
+int CaptionWidth(const QWidget& window, const QString& caption);
+
 // Shows the box in the GUI thread: waits for it when called there, hands it over and goes on when
 // called from another thread. Returns false when there is no GUI to show it in.
 bool ShowErrorMessageBox(const QString& caption, const QString& message);

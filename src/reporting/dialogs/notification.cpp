@@ -32,7 +32,9 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
   result.Send = o.SendChecked && context.CanSend;
   QPointer<QWidget> foreground = QApplication::activeWindow();
   if (type != 1) QApplication::beep();
-  TVigrunDialogSettings settings = TVigrunDialogSettings::Load(TVigrunDialogSettings::DefaultPath());
+  // The dialog helper shows another program's failure: that program's settings are the ones to keep.
+  const QString settingsPath = context.SettingsPath.isEmpty() ? TVigrunDialogSettings::DefaultPath() : context.SettingsPath;
+  TVigrunDialogSettings settings = TVigrunDialogSettings::Load(settingsPath);
   bool fromLink = false;  // the classic dialog's link asked for the detailed one
   while (type > 0) {
     if (type == 2) {
@@ -42,14 +44,14 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
       if (dialog.NeverPainted()) return NotPainted(o, context);
       if (!result.Email.isEmpty() && result.Email != settings.Email) {
         settings.Email = result.Email;
-        settings.Save(TVigrunDialogSettings::DefaultPath());
+        settings.Save(settingsPath);
       }
     } else if (type == 3) {
       TVigrunDialogContext detailed = context;
       detailed.DetailedMode = detailed.DetailedMode || fromLink;
       const QString email = result.Email;
       const QString reproduce = result.ReproduceText;
-      TVigrunDetailedDialog dialog(o, detailed, settings, TVigrunDialogSettings::DefaultPath());
+      TVigrunDetailedDialog dialog(o, detailed, settings, settingsPath);
       dialog.exec();
       result = dialog.Result();
       if (dialog.NeverPainted()) return NotPainted(o, context);

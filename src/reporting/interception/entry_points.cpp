@@ -9,6 +9,7 @@
 
 #include "../pipeline/dispatch.h"
 #include "../pipeline/process_state.h"
+#include "raise_capture.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {
@@ -58,6 +59,8 @@ extern "C" bool ExceptionManager(const std::exception_ptr* exception, void* addr
     p.Context.Registers[16] = reinterpret_cast<std::uintptr_t>(t.Address);
     p.Context.Registers[7] = t.StackPosition;
     p.Context.Registers[6] = t.FramePointer;
+    // The caller's stack position: above this frame's saved frame pointer and return address.
+    PublishRaiseStack(t.Address, reinterpret_cast<std::uintptr_t>(static_cast<std::uintptr_t*>(__builtin_frame_address(0)) + 2));
   } else {
     p.Address = address ? address : __builtin_return_address(0);
     p.StackPosition = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));

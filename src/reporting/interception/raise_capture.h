@@ -1,5 +1,7 @@
 // The raise-time capture: at every C++ throw, before any handler runs, the throw's address, the
-// registers that locate its frame and a copy of the stack are noted for the report.
+// registers that locate its frame and a bounded copy of the stack above it are noted in the
+// throwing thread; the report's copy of the stack is made from them only when the exception
+// reaches the library.
 #pragma once
 
 #include <stdint.h>
@@ -8,6 +10,8 @@
 void NoteRaise(void* object, const void* type, void* returnAddress, uintptr_t stackPosition,
                uintptr_t framePointer);
 
-// Copies the calling thread's stack from `from` (the current position when outside the stack)
-// up to its top, at most 102400 bytes, for the exception at `address`.
-void TakeRawStackSnapshot(uintptr_t from, void* address);
+// Makes the report's copy of the stack of this thread's last raise (`address`): the part noted at
+// the raise, then the stack as it is now from where that part ends up to the top, at most 102400
+// bytes in all. `here` is the stack position of the caller that hands the failure over: what lies
+// below it is the library's own frames, not the raise's, and is left as zeros.
+void PublishRaiseStack(void* address, uintptr_t here);

@@ -20,6 +20,7 @@
 #include "../options/data_block.h"
 #include "../pipeline/exception_info.h"
 #include "../pipeline/failures.h"
+#include "../pipeline/pending_resend.h"
 #include "../pipeline/process_state.h"
 #include "../pipeline/send_step.h"
 #include "vigrunlog/VigrunLog.h"
@@ -70,6 +71,9 @@ void NoteWindowProgram() {
 }
 Q_COREAPP_STARTUP_FUNCTION(NoteWindowProgram)
 
+// Reports that could not be sent before go now, once the program has set itself up.
+Q_COREAPP_STARTUP_FUNCTION(StartPendingResend)
+
 void Start() {
   TVigrunProcessState& s = State();
   Guarded(QStringLiteral("ExceptionLog.Init"), [&] {
@@ -97,6 +101,7 @@ void Start() {
 void Finish() {
   // A report still on its way in a send thread gets the time of its time-outs to arrive.
   WaitForBackgroundSends(90000);
+  StopPendingResend();
   StopFreezeWatchdog();
   Guarded(QStringLiteral("ExceptionLog.Done"), [] { State().Finalising = true; });
 }

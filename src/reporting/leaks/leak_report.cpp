@@ -115,8 +115,9 @@ bool IsSonOf(const TLeakGroup& son, const TLeakGroup& object, TAddressResolver& 
   const std::uintptr_t made = object.Stack[0], caller = object.Stack[1];
   const QString constructor = object.ClassName.section(QStringLiteral("::"), -1);
   auto inConstructor = [&](std::uintptr_t address) {
-    const TResolvedAddress r = resolver.Resolve(address, true, true);
-    return r.Procedure == constructor && r.Class.section(QStringLiteral("::"), -1) == constructor;
+    for (const TResolvedAddress& r : resolver.ResolveLevels(address, true, true))
+      if (r.Procedure == constructor && r.Class.section(QStringLiteral("::"), -1) == constructor) return true;
+    return false;
   };
   for (std::size_t k = 0; k + 1 < son.Stack.size(); ++k) {
     const std::uintptr_t site = son.Stack[k];
@@ -160,13 +161,13 @@ bool RunTimeModule(const TVigrunModuleInfo* module) {
 bool AddLeak(TVigrunStackList& list, const TLeakGroup& g, const QString& type, const TVigrunModulesList& modules,
              TAddressResolver& resolver, std::uint32_t thread, bool dropRunTime) {
   std::vector<TVigrunStackEntry> entries;
-  for (std::uintptr_t address : g.Stack) {
-    const TResolvedAddress r = resolver.Resolve(address, true, true);
-    if (r.Kind < TVigrunEntryKind::ProcedureOnly) continue;
-    if (entries.empty() && (r.Kind != TVigrunEntryKind::Full || IsLibraryCode(r))) return false;
-    if (IsLibraryCode(r)) continue;
-    entries.push_back(EntryOf(r, r.Kind, ModuleOf(modules, address), address, thread));
-  }
+  for (std::uintptr_t address : g.Stack)
+    for (const TResolvedAddress& r : resolver.ResolveLevels(address, true, true)) {
+      if (r.Kind < TVigrunEntryKind::ProcedureOnly) continue;
+      if (entries.empty() && (r.Kind != TVigrunEntryKind::Full || IsLibraryCode(r))) return false;
+      if (IsLibraryCode(r)) continue;
+      entries.push_back(EntryOf(r, r.Kind, ModuleOf(modules, address), address, thread));
+    }
   if (entries.empty()) return false;
   if (dropRunTime && RunTimeModule(entries.front().Module)) return false;
   entries.front().Leak = true;

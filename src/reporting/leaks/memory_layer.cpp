@@ -8,7 +8,9 @@
 #include <errno.h>
 #include <pthread.h>
 #include <sched.h>
+#include <linux/membarrier.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,14 +38,14 @@ struct alignas(16) TLeakBlockHeader {
   std::uint64_t Size;
   std::uint8_t State;  // 0 allocated, 1 released
   TBlockKind Kind;
-  std::uint8_t List;        // which of the live lists holds it
+  std::uint8_t List;        // which of the lists holds it
   std::uint8_t RawCount;    // slots of the raw stack taken
   std::uint8_t ChainCount;  // return addresses of the frame chain taken
   std::uint8_t Unused[3];
   std::uint64_t Sequence;  // the block's place in its list's order of allocation
   std::uint64_t RawStack[kLeakRawSlots];
   std::uint64_t FrameChain[kLeakStackEntries];
-  std::uint64_t Reserved;
+  TLeakBlockHeader* RemoteNext;  // in its list's queue of blocks released by other threads
   std::uint64_t Check;  // the user address scrambled with the live or the released key
   std::uint32_t Guard;  // where glibc keeps a chunk size's low half, which never has bit 3 set
   std::uint32_t Mark;
@@ -109,19 +111,33 @@ std::atomic<bool> everInstalled{false};
 std::uint8_t options = 0;
 std::atomic<TBadFreeHook> badFreeHook{nullptr};
 
-// The live blocks are kept in several lists, each under its own spin lock, so that threads
-// allocating at once do not queue on one lock: a thread allocates into its own list, and a block is
-// taken off the list that holds it, whichever thread frees it.
-constexpr int kLists = 16;
+// Each thread owns a list of the blocks it allocates and changes it without atomic instructions:
+// only the owner links and unlinks there. A block freed by another thread is marked released at
+// once and queued on its list, where the owner takes it off at its next allocation or free. The
+// rare readers of every list (the leak report, the count, a fork) stop the owners first: they raise
+// a flag and make every running thread of the process pass a memory barrier, then wait until no
+// owner is inside a change. Threads beyond the owned lists share one list under a spin lock.
+constexpr int kOwnedLists = 128;
+constexpr int kSharedList = kOwnedLists;
 struct alignas(64) TLiveList {
-  std::atomic<bool> LockWord{false};
+  std::atomic<bool> Busy{false};  // its owner is changing it
+  std::atomic<bool> Owned{false};
+  std::atomic<bool> LockWord{false};  // the shared list's only
   TLeakBlockHeader* First = nullptr;
   TLeakBlockHeader* Last = nullptr;
   std::size_t Count = 0;
   std::uint64_t Appended = 0;
+  std::atomic<TLeakBlockHeader*> Remote{nullptr};  // released by other threads, still linked
+  std::atomic<std::size_t> RemoteCount{0};
 };
-TLiveList lists[kLists];
-std::atomic<unsigned> nextList{0};
+TLiveList lists[kOwnedLists + 1];
+
+std::atomic<bool> frozen{false};
+std::atomic<bool> freezeLock{false};
+// Without the kernel's process-wide barrier every owner's change pays a fence instead.
+bool processBarrier = false;
+pthread_key_t listKey;
+bool listKeyReady = false;
 
 struct TThreadStack {
   std::uintptr_t Low = 0, Top = 0;
@@ -135,15 +151,32 @@ constexpr std::uintptr_t kLargestStack = std::uintptr_t{1} << 26;
 // what it allocates meanwhile bypasses the layer. Volatile: the calls that allocate again come back
 // through glibc, where the compiler cannot see them read it.
 thread_local volatile int bypass __attribute__((tls_model("initial-exec"))) = 0;
-// Set while this thread takes or holds the list's lock: a signal handler that allocates or frees on
-// this thread must not wait for a lock its own thread holds.
+// Set while this thread changes a list: a signal handler that allocates or frees on this thread
+// must not touch a list its own thread is half-way through changing, nor wait for it.
 thread_local volatile bool inLock __attribute__((tls_model("initial-exec"))) = false;
-// This thread's list, plus one (0 until its first allocation).
-thread_local std::uint8_t ownList __attribute__((tls_model("initial-exec"))) = 0;
+thread_local TLiveList* ownList __attribute__((tls_model("initial-exec"))) = nullptr;
+// This thread stopped the owners: it reads and changes the lists itself.
+thread_local bool freezing __attribute__((tls_model("initial-exec"))) = false;
 
-std::uint8_t OwnList() {
-  if (ownList == 0) ownList = static_cast<std::uint8_t>(nextList.fetch_add(1, std::memory_order_relaxed) % kLists + 1);
-  return static_cast<std::uint8_t>(ownList - 1);
+int IndexOf(const TLiveList& list) { return static_cast<int>(&list - lists); }
+
+[[gnu::noinline]] TLiveList& ClaimList() {
+  for (TLiveList& list : lists) {
+    if (&list == &lists[kSharedList]) break;
+    if (!list.Owned.load(std::memory_order_relaxed) && !list.Owned.exchange(true, std::memory_order_acquire)) {
+      ownList = &list;
+      if (listKeyReady) ::pthread_setspecific(listKey, &list);
+      return list;
+    }
+  }
+  ownList = &lists[kSharedList];
+  return lists[kSharedList];
+}
+
+[[gnu::always_inline]] inline TLiveList& OwnList() {
+  if (ownList) [[likely]]
+    return *ownList;
+  return ClaimList();
 }
 
 // A holder that lost its processor is waited for without burning this one.
@@ -175,6 +208,65 @@ std::uint8_t OwnList() {
   inLock = false;
 }
 
+[[gnu::always_inline]] inline void OwnerFence() {
+  if (processBarrier) [[likely]]
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  else
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+[[gnu::noinline]] void WaitWhileFrozen(TLiveList& list) {
+  for (;;) {
+    list.Busy.store(false, std::memory_order_release);
+    while (frozen.load(std::memory_order_acquire)) sched_yield();
+    list.Busy.store(true, std::memory_order_relaxed);
+    OwnerFence();
+    if (!frozen.load(std::memory_order_relaxed)) return;
+  }
+}
+
+// The owner's side of the change of its list: no atomic read-modify-write, no fence the processor
+// executes when the kernel's barrier serves the readers.
+[[gnu::always_inline]] inline void Enter(TLiveList& list) {
+  inLock = true;
+  list.Busy.store(true, std::memory_order_relaxed);
+  OwnerFence();
+  if (frozen.load(std::memory_order_relaxed) && !freezing) [[unlikely]]
+    WaitWhileFrozen(list);
+}
+
+[[gnu::always_inline]] inline void Leave(TLiveList& list) {
+  list.Busy.store(false, std::memory_order_release);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  inLock = false;
+}
+
+// Every running thread passes a full memory barrier before this returns: an owner either shows
+// its Busy flag now or sees the frozen flag at its next change.
+void ProcessWideBarrier() {
+  if (processBarrier && ::syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+// Stops every owner outside its changes, so that all the lists can be read and changed here.
+void Freeze() {
+  while (freezeLock.exchange(true, std::memory_order_acquire)) sched_yield();
+  freezing = true;
+  Lock(lists[kSharedList]);
+  frozen.store(true, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  ProcessWideBarrier();
+  for (int i = 0; i < kOwnedLists; ++i)
+    while (&lists[i] != ownList && lists[i].Busy.load(std::memory_order_acquire)) sched_yield();
+}
+
+void Unfreeze() {
+  frozen.store(false, std::memory_order_release);
+  Unlock(lists[kSharedList]);
+  freezing = false;
+  freezeLock.store(false, std::memory_order_release);
+}
+
 [[gnu::always_inline]] inline void Append(TLiveList& list, TLeakBlockHeader* h) {
   h->Next = nullptr;
   h->Previous = list.Last;
@@ -185,13 +277,6 @@ std::uint8_t OwnList() {
   list.Last = h;
   ++list.Count;
   h->Sequence = ++list.Appended;
-}
-
-[[gnu::always_inline]] inline void Link(TLeakBlockHeader* h) {
-  TLiveList& list = lists[h->List];
-  Lock(list);
-  Append(list, h);
-  Unlock(list);
 }
 
 // False when the block's links do not agree with its neighbours' (its header's start was
@@ -256,7 +341,11 @@ const TThreadStack& CurrentThreadStack() {
   if (t.Top > 16 && fp >= t.Low && fp <= t.Top - 16) {
     const std::uintptr_t from = fp + 8;
     raw = std::min<std::size_t>(kLeakRawSlots, (t.Top - from) / 8);
-    std::memcpy(h->RawStack, reinterpret_cast<const void*>(from), raw * 8);
+    // A copy of constant length is a few vector moves; one of variable length a slow string move.
+    if (raw == kLeakRawSlots) [[likely]]
+      std::memcpy(h->RawStack, reinterpret_cast<const void*>(from), sizeof h->RawStack);
+    else
+      std::memcpy(h->RawStack, reinterpret_cast<const void*>(from), raw * 8);
     while (chain < kLeakStackEntries) {
       const auto* f = reinterpret_cast<const std::uintptr_t*>(fp);
       h->FrameChain[chain++] = f[1];
@@ -288,7 +377,7 @@ bool FooterIntact(std::uintptr_t user, std::uint64_t size) {
   h->Size = size;
   h->State = 0;
   h->Kind = kind;
-  h->List = OwnList();
+  h->List = static_cast<std::uint8_t>(IndexOf(OwnList()));
   CaptureStacks(h, frame);
   h->Check = user ^ kLiveKey;
   h->Guard = kGuard;
@@ -341,20 +430,85 @@ void* Plain(std::size_t size, std::size_t alignment, bool zero) {
 
 bool Tracking() { return installed.load(std::memory_order_relaxed) && bypass == 0 && !inLock; }
 
-// Marks the block released and takes it off the list; false when it was released already (by a
-// free racing this one).
-[[gnu::always_inline]] inline bool TakeOff(TLeakBlockHeader* h, std::uintptr_t user) {
-  TLiveList& list = lists[h->List % kLists];
-  Lock(list);
-  if (h->Check != (user ^ kLiveKey)) {
-    Unlock(list);
-    return false;
+// Takes the queue of blocks other threads released off the owner's list and gives them back.
+void TakeRemoteReleases(TLiveList& list) {
+  TLeakBlockHeader* h = list.Remote.exchange(nullptr, std::memory_order_acquire);
+  std::size_t taken = 0;
+  while (h) {
+    TLeakBlockHeader* next = h->RemoteNext;
+    void* base = h->Base;
+    Unlink(list, h);
+    __libc_free(base);
+    h = next;
+    ++taken;
   }
+  list.RemoteCount.fetch_sub(taken, std::memory_order_relaxed);
+}
+
+[[gnu::always_inline]] inline void Link(TLeakBlockHeader* h) {
+  TLiveList& list = lists[h->List];
+  if (h->List == kSharedList) {
+    Lock(list);
+    Append(list, h);
+    Unlock(list);
+    return;
+  }
+  Enter(list);
+  if (list.Remote.load(std::memory_order_relaxed)) [[unlikely]]
+    TakeRemoteReleases(list);
+  Append(list, h);
+  Leave(list);
+}
+
+[[gnu::always_inline]] inline void TakeOffHeld(TLiveList& list, TLeakBlockHeader* h, std::uintptr_t user) {
   Unlink(list, h);
   h->State = 1;
   h->Check = user ^ kReleasedKey;
+}
+
+enum class TTaken { Done, Queued, AlreadyReleased };
+
+// A block of another thread's list: marked released here (the mark decides between two frees
+// racing), then queued for its owner; a list whose thread has ended is taken over meanwhile.
+[[gnu::noinline]] TTaken TakeOffElsewhere(TLiveList& list, TLeakBlockHeader* h, std::uintptr_t user) {
+  std::atomic_ref<std::uint64_t> check(h->Check);
+  std::uint64_t live = user ^ kLiveKey;
+  if (!check.compare_exchange_strong(live, user ^ kReleasedKey, std::memory_order_acq_rel)) return TTaken::AlreadyReleased;
+  h->State = 1;
+  if (!list.Owned.load(std::memory_order_relaxed) && !list.Owned.exchange(true, std::memory_order_acquire)) {
+    Enter(list);
+    TakeRemoteReleases(list);
+    Unlink(list, h);
+    Leave(list);
+    list.Owned.store(false, std::memory_order_release);
+    return TTaken::Done;
+  }
+  h->RemoteNext = list.Remote.load(std::memory_order_relaxed);
+  list.RemoteCount.fetch_add(1, std::memory_order_relaxed);
+  while (!list.Remote.compare_exchange_weak(h->RemoteNext, h, std::memory_order_release, std::memory_order_relaxed)) {
+  }
+  return TTaken::Queued;
+}
+
+// Marks the block released and takes it off its list. Queued: another thread's list holds it and
+// its owner gives the memory back; AlreadyReleased: a free racing this one came first.
+[[gnu::always_inline]] inline TTaken TakeOff(TLeakBlockHeader* h, std::uintptr_t user) {
+  TLiveList& list = lists[h->List];
+  if (&list == ownList && h->List != kSharedList) [[likely]] {
+    Enter(list);
+    if (list.Remote.load(std::memory_order_relaxed)) [[unlikely]]
+      TakeRemoteReleases(list);
+    const bool live = h->Check == (user ^ kLiveKey);
+    if (live) TakeOffHeld(list, h, user);
+    Leave(list);
+    return live ? TTaken::Done : TTaken::AlreadyReleased;
+  }
+  if (h->List != kSharedList) return TakeOffElsewhere(list, h, user);
+  Lock(list);
+  const bool live = h->Check == (user ^ kLiveKey);
+  if (live) TakeOffHeld(list, h, user);
   Unlock(list);
-  return true;
+  return live ? TTaken::Done : TTaken::AlreadyReleased;
 }
 
 std::size_t RealUsableSize(void* p) {
@@ -428,12 +582,14 @@ void LayerRelease(void* p, const void* frame) {
     return;
   }
   const bool overrun = !FooterIntact(user, h->Size);
-  if (!TakeOff(h, user)) {
+  void* base = h->Base;
+  const TTaken taken = TakeOff(h, user);
+  if (taken == TTaken::AlreadyReleased) {
     Report(TBadFree::MultiFree, frame);
     return;
   }
   if (overrun) Report(TBadFree::Overrun, frame);
-  __libc_free(h->Base);
+  if (taken == TTaken::Done) __libc_free(base);
 }
 
 namespace {
@@ -476,8 +632,10 @@ void* LayerReallocate(void* p, std::size_t size, const void* frame) {
     return nullptr;
   }
   TLeakBlockHeader* h = HeaderOf(user);
-  if (!Tracking() || h->Base != static_cast<void*>(h) || size > SIZE_MAX - kHeaderSize - kFooterSize) {
-    // An aligned block, or one reallocated where the layer stands aside: a new block and a copy.
+  if (!Tracking() || h->Base != static_cast<void*>(h) || &lists[h->List] != &OwnList() ||
+      size > SIZE_MAX - kHeaderSize - kFooterSize) {
+    // An aligned block, another thread's, or one reallocated where the layer stands aside: a new
+    // block and a copy.
     void* q = Tracking() ? LayerAllocate(size, kMinAlignment, h->Kind, frame, false) : Plain(size, kMinAlignment, false);
     if (!q) return nullptr;
     std::memcpy(q, p, std::min<std::uint64_t>(h->Size, size));
@@ -485,7 +643,7 @@ void* LayerReallocate(void* p, std::size_t size, const void* frame) {
     return q;
   }
   const bool overrun = !FooterIntact(user, h->Size);
-  if (!TakeOff(h, user)) {
+  if (TakeOff(h, user) == TTaken::AlreadyReleased) {
     Report(TBadFree::MultiFree, frame);
     errno = ENOMEM;
     return nullptr;
@@ -509,15 +667,36 @@ void* AlignedEntry(std::size_t alignment, std::size_t size, const void* frame) {
   return LayerAllocate(size, AlignmentFor(alignment), TBlockKind::Data, frame, false);
 }
 
-void PrepareFork() {
-  for (TLiveList& list : lists) Lock(list);
+bool RegisterProcessBarrier() { return ::syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0; }
+
+// A thread that ends hands its list on: the next new thread takes it over with its blocks.
+void ReleaseOwnList(void* value) {
+  auto* list = static_cast<TLiveList*>(value);
+  if (ownList == list) {
+    Enter(*list);
+    TakeRemoteReleases(*list);
+    Leave(*list);
+    ownList = nullptr;
+  }
+  list->Owned.store(false, std::memory_order_release);
 }
-void ParentAfterFork() {
-  for (TLiveList& list : lists) Unlock(list);
-}
+
+// A child forked while another thread changed its list would find that list half-changed.
+void PrepareFork() { Freeze(); }
+void ParentAfterFork() { Unfreeze(); }
+// Only the forking thread lives on in the child: the other lists have no owner any more.
 void ChildAfterFork() {
-  for (TLiveList& list : lists) list.LockWord.store(false);
+  for (int i = 0; i < kOwnedLists; ++i)
+    if (&lists[i] != ownList) {
+      lists[i].Busy.store(false);
+      lists[i].Owned.store(false);
+    }
+  lists[kSharedList].LockWord.store(false);
+  frozen.store(false);
+  freezeLock.store(false);
+  freezing = false;
   inLock = false;
+  processBarrier = processBarrier && RegisterProcessBarrier();
 }
 
 }  // namespace
@@ -528,6 +707,8 @@ void InstallMemoryLayer(std::uint8_t flags) {
   if (!(flags & kLeakCatch) || installed.load()) return;
   options = flags;
   mainThread = pthread_self();
+  processBarrier = RegisterProcessBarrier();
+  listKeyReady = ::pthread_key_create(&listKey, ReleaseOwnList) == 0;
   // A child forked while another thread held the lock would otherwise never get it.
   ::pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
   everInstalled.store(true);
@@ -540,8 +721,8 @@ std::uint8_t MemoryLayerFlags() { return options; }
 std::vector<TLeakBlock> TakeLiveBlocks() {
   installed.store(false);
   std::vector<TLeakBlock> blocks;
-  // Every list is held while it is copied: the vector's memory now comes from the previous manager.
-  for (TLiveList& list : lists) Lock(list);
+  // The owners are stopped while the lists are copied: the vector's memory now comes from the previous manager.
+  Freeze();
   std::size_t count = 0;
   for (const TLiveList& list : lists) count += list.Count;
   blocks.reserve(count);
@@ -556,19 +737,17 @@ std::vector<TLeakBlock> TakeLiveBlocks() {
       std::memcpy(b.RawStack, h->RawStack, std::min<std::size_t>(h->RawCount, kLeakRawSlots) * 8);
       std::memcpy(b.FrameChain, h->FrameChain, std::min<std::size_t>(h->ChainCount, kLeakStackEntries) * 8);
     }
-  for (TLiveList& list : lists) Unlock(list);
+  Unfreeze();
   // Each list is in its own order of allocation; the lists' blocks are interleaved by it.
   std::stable_sort(blocks.begin(), blocks.end(), [](const TLeakBlock& a, const TLeakBlock& b) { return a.Sequence < b.Sequence; });
   return blocks;
 }
 
 std::size_t LiveBlockCount() {
+  Freeze();
   std::size_t count = 0;
-  for (TLiveList& list : lists) {
-    Lock(list);
-    count += list.Count;
-    Unlock(list);
-  }
+  for (const TLiveList& list : lists) count += list.Count - list.RemoteCount.load(std::memory_order_relaxed);
+  Unfreeze();
   return count;
 }
 

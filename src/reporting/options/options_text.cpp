@@ -97,6 +97,7 @@ const OptionField kOptionFields[] = {
     {"ShowResultMessage", &O::ShowResultMessage},
     {"CopyReportOnFailure", &O::CopyReportOnFailure},
     {"KeepZipOnFailure", &O::KeepZipOnFailure},
+    {"ResendPendingReports", &O::ResendPendingReports},
     {"FreezeDetection", &O::FreezeDetection},
     {"FreezeTimeout", &O::FreezeTimeout},
     {"LeakFlags", &O::LeakFlags},

@@ -18,6 +18,9 @@
 #include "vigrunlog/VigrunLog.h"
 
 constexpr std::size_t kRawStackSize = 102400;
+// What the raise copies of the stack above the throw: the frames nearest to it, which a handler
+// further up overwrites once it runs. The rest is copied when the failure reaches the library.
+constexpr std::size_t kRaiseCopySize = 4096;
 
 // What the raise-time capture keeps of the last throw in this thread.
 struct TPerThreadState {
@@ -30,7 +33,13 @@ struct TPerThreadState {
   void* Address = nullptr;  // the throw's call instruction
   bool InDispatcher = false;
   bool InPipeline = false;
-  std::atomic_flag RaiseRunning = ATOMIC_FLAG_INIT;
+  volatile bool RaiseRunning = false;
+  // The stack above the last raise, RaiseCopyLength bytes of it, in a block of kRaiseCopySize bytes
+  // given back by a thread-specific key when the thread ends: a member to destroy would make the
+  // first use in each thread register a destructor, which waits for the dynamic loader's lock, held
+  // for ever by a thread that faulted inside a library's constructor.
+  std::uint8_t* RaiseCopy = nullptr;
+  std::size_t RaiseCopyLength = 0;
   char ClassName[65] = {};
   std::uintptr_t StackLow = 0, StackHigh = 0;  // cached bounds of this thread's stack
 };

@@ -33,15 +33,17 @@ TModuleNames ModuleAt(const void* address) {
   TModuleNames names;
   if (address) FindLoadedModule(address, nullptr, &names.Path);
   if (names.Path.isEmpty() || names.Path == MainModule().Path) return MainModule();
+  ReadBuildStamp(names.Path, &names.Version, &names.LinkTime);
   return names;
 }
 
 TModuleNames MainModule() {
   TModuleNames names;
   names.Path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+  const bool stamped = ReadBuildStamp(names.Path, &names.Version, &names.LinkTime);
   if (QCoreApplication::instance()) {
     names.Description = QCoreApplication::applicationName();
-    names.Version = QCoreApplication::applicationVersion();
+    if (!stamped) names.Version = QCoreApplication::applicationVersion();
   }
   if (names.Description == names.FileName()) names.Description.clear();
   return names;
@@ -60,6 +62,7 @@ void FillReportValues(TVigrunReportData& d, const TExceptNotifyParams& p, const 
   i[kItemAppName] = named(main);
   i[kItemAppVersion] = main.Version;
   i[kItemParameters] = CommandLineParameters();
+  if (main.LinkTime.isValid()) i[kItemCompilationDate] = ReportDate(main.LinkTime.toLocalTime());
   i[kItemUpTime] = Duration(s.StartTime.secsTo(now));
   i[kItemExceptionDate] = ReportDate(now);
   i[kItemAddress] = p.Address ? HexAddress(reinterpret_cast<std::uintptr_t>(p.Address)) : QString();

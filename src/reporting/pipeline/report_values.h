@@ -6,10 +6,12 @@
 
 struct TModuleNames {
   QString Path, Description, Version;
+  QDateTime LinkTime;  // from the module's build stamp; invalid when it has none
   QString FileName() const { return Path.section(QLatin1Char('/'), -1); }
 };
 
-// The module that holds the address (its file, and what the module says of itself).
+// The module that holds the address (its file, and what the module says of itself: its build stamp,
+// else for the program the version the application object was given).
 TModuleNames ModuleAt(const void* address);
 TModuleNames MainModule();
 

@@ -44,6 +44,7 @@ TCollectedStacks CollectStacks(const TExceptNotifyParams& p, const TVigrunModule
   TWalkRequest failing;
   failing.ExceptionAddress = reinterpret_cast<std::uintptr_t>(p.Address);
   failing.Thread = static_cast<std::uint32_t>(p.ThreadId);
+  failing.Context = &p.Context;
   if (!copy.empty()) {
     failing.Copy = copy.data();
     failing.CopyStart = copyStart;
@@ -71,6 +72,7 @@ TCollectedStacks CollectStacks(const TExceptNotifyParams& p, const TVigrunModule
       other.Top = capture.StackStart + capture.Stack.size();
       // The instruction it was stopped at heads its stack.
       other.ExceptionAddress = capture.Context.Registers[16];
+      other.Context = &capture.Context;
       stack.Threads.push_back(DescribeThread(t.Id, false));
       WalkStack(stack, modules, resolver, other);
     }

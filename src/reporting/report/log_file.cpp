@@ -85,16 +85,25 @@ TLogFile::TLogFile(QString fileName) : fileName_(std::move(fileName)) {
     readable_ = errno == ENOENT;
     return;
   }
-  QString text = FromCp1252(ReadAll(fd));
+  const QByteArray bytes = ReadAll(fd);
   ::close(fd);
-  if (!text.endsWith(QLatin1String(kLogSeparator))) text += QLatin1String(kLogSeparator);
+  QString text = FromCp1252(bytes);
+  // A file that does not end as a whole report does (one cut short, or no log), or whose last report
+  // ends with a line break that the reading moves to the next one, is written anew.
+  rewrite_ = !text.endsWith(QLatin1String(kLogSeparator)) || text.endsWith(QStringLiteral("\r\n") + QLatin1String(kLogSeparator));
+  if (rewrite_) text += QLatin1String(kLogSeparator);
   for (const QString& part : text.split(QLatin1String(kLogSeparator), Qt::SkipEmptyParts))
     if (part.contains(QStringLiteral("-\r\n|"))) reports_.append(part);
+  readSize_ = bytes.size();
+  readCount_ = Count();
 }
 
 void TLogFile::Add(const QString& report, int limit) {
   if (limit >= 0)
-    while (!reports_.isEmpty() && reports_.size() >= limit) reports_.removeFirst();
+    while (!reports_.isEmpty() && reports_.size() >= limit) {
+      reports_.removeFirst();
+      rewrite_ = true;
+    }
   if (limit != 0) reports_.append(report);
 }
 
@@ -117,6 +126,43 @@ QString TLogFile::Text() const {
 }
 
 bool TLogFile::Save(QString* error) const {
+  if (!rewrite_ && readSize_ >= 0 && Count() > readCount_) return Append(error);
+  return Rewrite(error);
+}
+
+// The reports already stored are never touched: a failure or a crash can cost only the report being
+// added, never the ones before it. One flush of the added bytes and of the file's new size.
+bool TLogFile::Append(QString* error) const {
+  QString added;
+  // Each without its closing line breaks, which the reading would move to the next report: the
+  // file then reads back as the same reports.
+  for (int i = readCount_; i < Count(); ++i) {
+    QString report = reports_[i];
+    while (report.endsWith(QStringLiteral("\r\n"))) report.chop(2);
+    added += report + QLatin1String(kLogSeparator);
+  }
+  const QByteArray bytes = ToCp1252(added);
+  const int fd = OpenRegular(QFile::encodeName(fileName_), O_WRONLY | O_APPEND | O_NOFOLLOW);
+  // Gone, no regular file, or changed since it was read by a writer that did not take the lock:
+  // the file is made anew, with the reasons of that way.
+  struct stat present {};
+  if (fd < 0) return Rewrite(error);
+  if (::fstat(fd, &present) != 0 || present.st_size != readSize_) {
+    ::close(fd);
+    return Rewrite(error);
+  }
+  const bool complete = WriteAll(fd, bytes) && ::fdatasync(fd) == 0;
+  const QString reason = SystemError();
+  if (!complete) {
+    // What was written of the new report goes again: the file ends with a whole report as before.
+    if (::ftruncate(fd, readSize_) == 0) ::fdatasync(fd);
+    *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, reason);
+  }
+  ::close(fd);
+  return complete;
+}
+
+bool TLogFile::Rewrite(QString* error) const {
   const QByteArray bytes = ToCp1252(Text());
   const QByteArray target = QFile::encodeName(fileName_);
   struct stat present {};

@@ -17,15 +17,20 @@ class TLogFile {
 
   // Appends a report; with a limit other than -1 the oldest ones go until the new one fits.
   void Add(const QString& report, int limit);
-  void Replace(int index, const QString& report) { reports_[index] = report; }
+  void Replace(int index, const QString& report) {
+    reports_[index] = report;
+    rewrite_ = true;
+  }
   // The newest report whose item ("2.7") has that value; -1 when none.
   int Find(const QString& item, const QString& value) const;
   // The whole file as it is written.
   QString Text() const;
 
-  // Writes a new file beside the old one under a name of its own and puts it in its place, so that
+  // When reports were only added to a file that ends as a whole report does, they are appended to
+  // it and flushed to the disk; a failure half-way cuts the file back to what it held. Otherwise
+  // writes a new file beside the old one under a name of its own and puts it in its place, so that
   // a failure half-way (a full disk, a crash) leaves the stored reports as they were and writers
-  // never meet in one temporary file; the file is its owner's only. Anything but a regular file
+  // never meet in one temporary file; a new file is its owner's only. Anything but a regular file
   // at the log's place is refused. On failure returns false with the reason in `error`.
   bool Save(QString* error) const;
 
@@ -40,8 +45,15 @@ class TLogFile {
 
  private:
   QString fileName_;
+  bool Append(QString* error) const;
+  bool Rewrite(QString* error) const;
+
   QStringList reports_;
   bool readable_ = true;
+  // What was read: the file's size and its reports, which an append leaves as they are.
+  qint64 readSize_ = -1;
+  int readCount_ = 0;
+  bool rewrite_ = true;  // something read was removed or changed, or the file cannot be appended to
 };
 
 // Serialises the reading, changing and saving of one log between threads and processes: an

@@ -104,7 +104,8 @@ QString CallStackSection(const TVigrunStackList& stack, const TVigrunModuleOptio
     }
     firstRow = false;
     thread = e.Thread;
-    rows.emplace_back(QStringList{HexAddress(e.Address), e.Module ? e.Module->FileName() : QString(), e.Unit, e.Class,
+    // An entry the raw scan found, not the chain of frames, is marked so after its address.
+    rows.emplace_back(QStringList{HexAddress(e.Address) + (e.Scanned ? QStringLiteral("?") : QString()), e.Module ? e.Module->FileName() : QString(), e.Unit, e.Class,
                                   e.Procedure,
                                   e.Line ? QStringLiteral("%1[%2]").arg(e.Line).arg(e.Offset) : QString()});
   }

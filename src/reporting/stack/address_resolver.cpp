@@ -1,5 +1,6 @@
 // One elfutils session serves every report: its modules load their debug information on first use
-// and keep it. Inlined code is reported as the innermost function it belongs to.
+// and keep it. Inlined code is reported level by level, as debuggers do: the innermost inlined
+// function at the address's own line, then each caller at the line of its inlined call.
 #include "address_resolver.h"
 
 #include <cxxabi.h>
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <cstdlib>
+#include <utility>
 #include <mutex>
 #include <unordered_map>
 
@@ -61,7 +63,8 @@ QString WithoutParameters(const QString& name) {
   return name;
 }
 
-// The subprogram (or inlined subroutine) that holds the address, its declaration and its class.
+// One function scope of the address (a subprogram or an inlined subroutine): its name, class and
+// declaration.
 struct FunctionScope {
   QString Name, ClassName;
   Dwarf_Addr Entry = 0;  // the first instruction's address, relative to the module
@@ -90,48 +93,53 @@ QString ClassOf(Dwarf_Die* declaration, ClassCache& cache) {
   return className;
 }
 
-bool FindFunction(Dwarf_Die* cu, Dwarf_Addr address, FunctionScope* out, ClassCache& classes) {
-  Dwarf_Die* scopes = nullptr;
-  const int count = dwarf_getscopes(cu, address, &scopes);
-  bool found = false;
-  for (int i = 0; i < count && !found; ++i) {
-    const int tag = dwarf_tag(&scopes[i]);
-    if (tag != DW_TAG_subprogram && tag != DW_TAG_inlined_subroutine) continue;
-    Dwarf_Die* function = &scopes[i];
-    // The declaration carries the name and sits in the class: follow DW_AT_abstract_origin and
-    // DW_AT_specification to it.
-    Dwarf_Die declaration = *function;
-    Dwarf_Attribute attribute;
-    for (int hop = 0; hop < 4; ++hop) {
-      Dwarf_Die next;
-      if (dwarf_attr(&declaration, DW_AT_abstract_origin, &attribute) && dwarf_formref_die(&attribute, &next)) {
-        declaration = next;
-        continue;
-      }
-      if (dwarf_attr(&declaration, DW_AT_specification, &attribute) && dwarf_formref_die(&attribute, &next)) {
-        declaration = next;
-        continue;
-      }
-      break;
+void DescribeFunction(Dwarf_Die* function, FunctionScope* out, ClassCache& classes) {
+  // The declaration carries the name and sits in the class: follow DW_AT_abstract_origin and
+  // DW_AT_specification to it.
+  Dwarf_Die declaration = *function;
+  Dwarf_Attribute attribute;
+  for (int hop = 0; hop < 4; ++hop) {
+    Dwarf_Die next;
+    if (dwarf_attr(&declaration, DW_AT_abstract_origin, &attribute) && dwarf_formref_die(&attribute, &next)) {
+      declaration = next;
+      continue;
     }
-    const char* linkage = nullptr;
-    if (dwarf_attr_integrate(function, DW_AT_linkage_name, &attribute)) linkage = dwarf_formstring(&attribute);
-    const char* name = dwarf_diename(&declaration);
-    out->Name = QString::fromUtf8(name ? name : "");
-    if (out->Name.isEmpty() && linkage) out->Name = WithoutParameters(Demangle(linkage)).section(QStringLiteral("::"), -1);
-    Dwarf_Addr entry = 0;
-    if (dwarf_entrypc(function, &entry) == 0 || dwarf_lowpc(function, &entry) == 0) {
-      out->Entry = entry;
-      out->HasEntry = true;
+    if (dwarf_attr(&declaration, DW_AT_specification, &attribute) && dwarf_formref_die(&attribute, &next)) {
+      declaration = next;
+      continue;
     }
-    // Through DW_AT_abstract_origin and DW_AT_specification: split and inlined parts have no line of their own.
-    int declared = 0;
-    if (dwarf_decl_line(function, &declared) == 0) out->FirstLine = declared;
-    out->ClassName = ClassOf(&declaration, classes);
-    found = !out->Name.isEmpty();
+    break;
   }
-  std::free(scopes);
-  return found;
+  const char* linkage = nullptr;
+  if (dwarf_attr_integrate(function, DW_AT_linkage_name, &attribute)) linkage = dwarf_formstring(&attribute);
+  const char* name = dwarf_diename(&declaration);
+  out->Name = QString::fromUtf8(name ? name : "");
+  if (out->Name.isEmpty() && linkage) out->Name = WithoutParameters(Demangle(linkage)).section(QStringLiteral("::"), -1);
+  Dwarf_Addr entry = 0;
+  if (dwarf_entrypc(function, &entry) == 0 || dwarf_lowpc(function, &entry) == 0) {
+    out->Entry = entry;
+    out->HasEntry = true;
+  }
+  // Through DW_AT_abstract_origin and DW_AT_specification: split and inlined parts have no line of their own.
+  int declared = 0;
+  if (dwarf_decl_line(function, &declared) == 0) out->FirstLine = declared;
+  out->ClassName = ClassOf(&declaration, classes);
+}
+
+// Where an inlined subroutine was called from, in its caller's source (DW_AT_call_file, DW_AT_call_line).
+bool CallSite(Dwarf_Die* inlined, Dwarf_Die* cu, QString* path, int* line) {
+  Dwarf_Attribute attribute;
+  Dwarf_Word file = 0, number = 0;
+  if (!dwarf_attr(inlined, DW_AT_call_file, &attribute) || dwarf_formudata(&attribute, &file) != 0) return false;
+  if (!dwarf_attr(inlined, DW_AT_call_line, &attribute) || dwarf_formudata(&attribute, &number) != 0) return false;
+  Dwarf_Files* files = nullptr;
+  std::size_t count = 0;
+  if (dwarf_getsrcfiles(cu, &files, &count) != 0 || file >= count) return false;
+  const char* name = dwarf_filesrc(files, file, nullptr, nullptr);
+  if (!name) return false;
+  *path = QString::fromUtf8(name);
+  *line = static_cast<int>(number);
+  return true;
 }
 
 TVigrunEntryKind KindOf(const TResolvedAddress& r) {
@@ -143,13 +151,67 @@ TVigrunEntryKind KindOf(const TResolvedAddress& r) {
 
 }  // namespace
 
+namespace {
+
+// What one walk of frames needs in elfutils' callbacks.
+struct FrameWalk {
+  const std::array<std::uint64_t, 18>* Registers = nullptr;
+  const TWordReader* Read = nullptr;
+  pid_t Thread = 1;
+  std::size_t Seen = 0;
+  TFrameChain Chain;
+};
+
+pid_t OnlyThread(Dwfl*, void* walkArg, void** threadArg) {
+  if (*threadArg) return 0;
+  *threadArg = walkArg;
+  return static_cast<FrameWalk*>(walkArg)->Thread;
+}
+
+bool ReadWord(Dwfl*, Dwarf_Addr address, Dwarf_Word* result, void* walkArg) {
+  std::uint64_t value = 0;
+  if (!(*static_cast<FrameWalk*>(walkArg)->Read)(address, &value)) return false;
+  *result = value;
+  return true;
+}
+
+bool InitialRegisters(Dwfl_Thread* thread, void* walkArg) {
+  const std::array<std::uint64_t, 18>& r = *static_cast<FrameWalk*>(walkArg)->Registers;
+  // DWARF's numbering: RAX, RDX, RCX, RBX, RSI, RDI, RBP, RSP, R8 to R15, then the return address.
+  const Dwarf_Word dwarf[17] = {r[0], r[3], r[2], r[1], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15], r[16]};
+  dwfl_thread_state_register_pc(thread, r[16]);
+  return dwfl_thread_state_registers(thread, 0, 17, dwarf);
+}
+
+constexpr std::size_t kMaxFrames = 1024;
+
+int TakeFrame(Dwfl_Frame* state, void* walkArg) {
+  auto& walk = *static_cast<FrameWalk*>(walkArg);
+  Dwarf_Addr pc = 0;
+  bool activation = false;
+  if (!dwfl_frame_pc(state, &pc, &activation)) return DWARF_CB_ABORT;
+  Dwarf_Word sp = 0;
+  if (dwfl_frame_reg(state, 7, &sp) == 0) walk.Chain.LastStackPointer = sp;
+  // The first frame is the stopped one, which the caller already has.
+  if (walk.Seen++ == 0) return DWARF_CB_OK;
+  walk.Chain.Callers.push_back({pc, activation});
+  return walk.Chain.Callers.size() < kMaxFrames ? DWARF_CB_OK : DWARF_CB_ABORT;
+}
+
+const Dwfl_Thread_Callbacks kFrameCallbacks = {OnlyThread, nullptr, ReadWord, InitialRegisters, nullptr, nullptr};
+
+}  // namespace
+
 struct TAddressResolver::Session {
   std::mutex Lock;
   Dwfl* Handle = nullptr;
   bool Offline = false;
+  // The unwinder's state is attached once; each walk points it at its own registers and memory.
+  bool Attached = false;
+  FrameWalk Walk;
   ClassCache Classes;
   // What each address resolved to: the next report of the same code asks for the same addresses.
-  std::unordered_map<std::uintptr_t, TResolvedAddress> Resolved;
+  std::unordered_map<std::uintptr_t, TResolvedLevels> Resolved;
 };
 
 TAddressResolver::TAddressResolver(const QString& fileName) : session_(std::make_unique<Session>()) {
@@ -180,14 +242,17 @@ void TAddressResolver::Refresh() {
 }
 
 TResolvedAddress TAddressResolver::Resolve(std::uintptr_t address, bool useDebug, bool keepLibraryFrames) {
-  TResolvedAddress r;
+  return ResolveLevels(address, useDebug, keepLibraryFrames).front();
+}
+
+TResolvedLevels TAddressResolver::ResolveLevels(std::uintptr_t address, bool useDebug, bool keepLibraryFrames) {
   std::lock_guard guard(session_->Lock);
-  if (!session_->Handle) return r;
-  if (!useDebug) return ResolveModuleOnly(address);
+  if (!session_->Handle) return {TResolvedAddress{}};
+  if (!useDebug) return {ResolveModuleOnly(address)};
   if (auto known = session_->Resolved.find(address); known != session_->Resolved.end()) return Filtered(known->second, keepLibraryFrames);
-  r = ResolveWithDebug(address);
-  if (session_->Resolved.size() < kMaxRemembered) session_->Resolved.emplace(address, r);
-  return Filtered(r, keepLibraryFrames);
+  TResolvedLevels levels = ResolveWithDebug(address);
+  if (session_->Resolved.size() < kMaxRemembered) session_->Resolved.emplace(address, levels);
+  return Filtered(levels, keepLibraryFrames);
 }
 
 TResolvedAddress TAddressResolver::ResolveModuleOnly(std::uintptr_t address) {
@@ -196,53 +261,115 @@ TResolvedAddress TAddressResolver::ResolveModuleOnly(std::uintptr_t address) {
   return r;
 }
 
-TResolvedAddress TAddressResolver::Filtered(const TResolvedAddress& resolved, bool keepLibraryFrames) {
+// The library's own levels are reduced to the module alone; of an address that is the library's
+// through and through one such entry stays, of one that only inlines the library's code none.
+TResolvedLevels TAddressResolver::Filtered(const TResolvedLevels& levels, bool keepLibraryFrames) {
   const QString library = QStringLiteral(VIGRUNLOG_SOURCE_DIR);
-  if (keepLibraryFrames || library.isEmpty() || !IsLibraryCode(resolved)) return resolved;
-  TResolvedAddress hidden;
-  hidden.Kind = TVigrunEntryKind::ModuleOnly;
-  return hidden;
+  if (keepLibraryFrames || library.isEmpty()) return levels;
+  TResolvedLevels kept;
+  for (const TResolvedAddress& level : levels)
+    if (!IsLibraryCode(level)) kept.push_back(level);
+  if (kept.empty()) {
+    TResolvedAddress hidden;
+    hidden.Kind = TVigrunEntryKind::ModuleOnly;
+    kept.push_back(hidden);
+  }
+  return kept;
 }
 
-TResolvedAddress TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
+TResolvedLevels TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
   TResolvedAddress r;
   Dwfl_Module* module = dwfl_addrmodule(session_->Handle, address);
-  if (!module) return r;
+  if (!module) return {r};
 
   if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
     int number = 0;
     if (const char* source = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr)) {
       r.SourcePath = QString::fromUtf8(source);
-      r.Unit = r.SourcePath.section(QLatin1Char('/'), -1);
       r.Line = number;
     }
   }
   Dwarf_Addr bias = 0;
-  FunctionScope function;
   Dwarf_Die* cu = dwfl_module_addrdie(module, address, &bias);
   if (cu)
     if (const char* name = dwarf_diename(cu)) r.CompileUnit = QString::fromUtf8(name);
-  if (cu && FindFunction(cu, address - bias, &function, session_->Classes)) {
-    r.Procedure = function.Name;
-    r.Class = function.ClassName;
-    // The offset counts lines from the procedure's first line; a function split into hot and cold
-    // parts has no single entry, but its declaration still names that line.
-    if (r.Line > 0 && function.FirstLine > 0) {
-      if (r.Line >= function.FirstLine) r.Offset = r.Line - function.FirstLine;
-    } else if (r.Line > 0 && function.HasEntry)
-      if (Dwfl_Line* first = dwfl_module_getsrc(module, function.Entry + bias)) {
-        int firstLine = 0;
-        if (dwfl_lineinfo(first, nullptr, &firstLine, nullptr, nullptr, nullptr) && r.Line >= firstLine) r.Offset = r.Line - firstLine;
-      }
-  } else {
-    // The symbol table, or the exported symbols: the nearest symbol below the address.
-    GElf_Off offset = 0;
-    GElf_Sym symbol;
-    if (const char* name = dwfl_module_addrinfo(module, address, &offset, &symbol, nullptr, nullptr, nullptr))
-      SplitQualifiedName(WithoutParameters(Demangle(name)), r.Unit, &r.Class, &r.Procedure);
+
+  // From the innermost scope out: each function level takes the place found so far (the address's
+  // own line for the first), and an inlined one hands its call site on to the level that holds it.
+  // The scopes of the address name only the innermost one and what lexically holds its definition;
+  // the chain of callers is the innermost scope's own parents in the tree of the code.
+  TResolvedLevels levels;
+  Dwarf_Die* scopes = nullptr;
+  int count = cu ? dwarf_getscopes(cu, address - bias, &scopes) : 0;
+  if (count > 0) {
+    Dwarf_Die innermost = scopes[0];
+    std::free(scopes);
+    scopes = nullptr;
+    count = dwarf_getscopes_die(&innermost, &scopes);
   }
+  for (int i = 0; i < count; ++i) {
+    const int tag = dwarf_tag(&scopes[i]);
+    if (tag != DW_TAG_subprogram && tag != DW_TAG_inlined_subroutine) continue;
+    FunctionScope function;
+    DescribeFunction(&scopes[i], &function, session_->Classes);
+    if (!function.Name.isEmpty()) {
+      TResolvedAddress level = r;
+      level.Unit = level.SourcePath.section(QLatin1Char('/'), -1);
+      level.Procedure = function.Name;
+      level.Class = function.ClassName;
+      // The offset counts lines from the procedure's first line; a function split into hot and cold
+      // parts has no single entry, but its declaration still names that line.
+      if (level.Line > 0 && function.FirstLine > 0) {
+        if (level.Line >= function.FirstLine) level.Offset = level.Line - function.FirstLine;
+      } else if (level.Line > 0 && function.HasEntry) {
+        if (Dwfl_Line* first = dwfl_module_getsrc(module, function.Entry + bias)) {
+          int firstLine = 0;
+          if (dwfl_lineinfo(first, nullptr, &firstLine, nullptr, nullptr, nullptr) && level.Line >= firstLine)
+            level.Offset = level.Line - firstLine;
+        }
+      }
+      level.Kind = KindOf(level);
+      levels.push_back(level);
+    }
+    if (tag == DW_TAG_subprogram && !function.Name.isEmpty()) break;
+    if (tag == DW_TAG_inlined_subroutine) {
+      QString path;
+      int line = 0;
+      if (CallSite(&scopes[i], cu, &path, &line)) {
+        r.SourcePath = path;
+        r.Line = line;
+      } else {
+        r.SourcePath.clear();
+        r.Line = 0;
+      }
+    }
+  }
+  std::free(scopes);
+  if (!levels.empty()) return levels;
+
+  // The symbol table, or the exported symbols: the nearest symbol below the address.
+  r.Unit = r.SourcePath.section(QLatin1Char('/'), -1);
+  GElf_Off offset = 0;
+  GElf_Sym symbol;
+  if (const char* name = dwfl_module_addrinfo(module, address, &offset, &symbol, nullptr, nullptr, nullptr))
+    SplitQualifiedName(WithoutParameters(Demangle(name)), r.Unit, &r.Class, &r.Procedure);
   r.Kind = KindOf(r);
-  return r;
+  return {r};
+}
+
+TFrameChain TAddressResolver::FrameChain(const std::array<std::uint64_t, 18>& registers, std::uint32_t thread, const TWordReader& read) {
+  std::lock_guard guard(session_->Lock);
+  if (!session_->Handle || session_->Offline) return {};
+  FrameWalk& walk = session_->Walk;
+  if (!session_->Attached) session_->Attached = dwfl_attach_state(session_->Handle, nullptr, ::getpid(), &kFrameCallbacks, &walk);
+  if (!session_->Attached) return {};
+  walk = FrameWalk{};
+  walk.Registers = &registers;
+  walk.Read = &read;
+  walk.Thread = thread > 0 ? static_cast<pid_t>(thread) : ::getpid();
+  // Zero: the last frame's return address is undefined by its own information (the thread's start).
+  walk.Chain.Complete = dwfl_getthread_frames(session_->Handle, walk.Thread, TakeFrame, &walk) == 0;
+  return std::move(walk.Chain);
 }
 
 TVigrunStackEntry EntryOf(const TResolvedAddress& resolved, TVigrunEntryKind kind, const TVigrunModuleInfo* module,

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "vigrunlog/TVigrunStackList.h"
 
@@ -17,6 +20,24 @@ struct TResolvedAddress {
   int Line = 0;
   int Offset = 0;
 };
+
+// The levels of one address: the innermost inlined function first, each with its own place, the
+// function that really holds the code last.
+using TResolvedLevels = std::vector<TResolvedAddress>;
+
+// The frames above a stopped frame, found by the modules' call-frame information.
+struct TFrameChain {
+  struct Frame {
+    std::uintptr_t ProgramCounter = 0;
+    bool Activation = false;  // stopped at the address itself (past a signal), not returning to it
+  };
+  std::vector<Frame> Callers;  // innermost first; the stopped frame itself is not among them
+  std::uintptr_t LastStackPointer = 0;  // the stack pointer of the last frame reached
+  bool Complete = false;  // the chain reached the thread's first frame
+};
+
+// A word of the stopped thread's memory (its stack copy, or live memory that cannot fault).
+using TWordReader = std::function<bool(std::uintptr_t address, std::uint64_t* value)>;
 
 class TAddressResolver {
  public:
@@ -30,14 +51,20 @@ class TAddressResolver {
   // `useDebug` off gives the module alone (kind 1); `keepLibraryFrames` keeps the names of the
   // library's own frames, which are otherwise reduced to kind 1.
   TResolvedAddress Resolve(std::uintptr_t address, bool useDebug = true, bool keepLibraryFrames = false);
+  // Every level of the address (never empty); Resolve gives the first.
+  TResolvedLevels ResolveLevels(std::uintptr_t address, bool useDebug = true, bool keepLibraryFrames = false);
+
+  // Walks the frames of a stopped thread from its registers (RAX, RBX, RCX, RDX, RSI, RDI, RBP, RSP,
+  // R8 to R15, RIP). Runs on copies and safe reads only, so it may walk a thread that is still stopped.
+  TFrameChain FrameChain(const std::array<std::uint64_t, 18>& registers, std::uint32_t thread, const TWordReader& read);
 
   // Takes in modules loaded since the last call (a dlopen); cheap when nothing changed.
   void Refresh();
 
  private:
   TResolvedAddress ResolveModuleOnly(std::uintptr_t address);
-  TResolvedAddress ResolveWithDebug(std::uintptr_t address);
-  static TResolvedAddress Filtered(const TResolvedAddress& resolved, bool keepLibraryFrames);
+  TResolvedLevels ResolveWithDebug(std::uintptr_t address);
+  static TResolvedLevels Filtered(const TResolvedLevels& levels, bool keepLibraryFrames);
 
   struct Session;
   std::unique_ptr<Session> session_;

@@ -1,13 +1,17 @@
 // ELF objects carry no version resource: a shared library's version is the one its real file name
-// carries, and no object records its link time.
+// carries; a module built with the library carries its version and link time in a build stamp.
 #include "modules.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <gelf.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +36,7 @@ int AddModule(dl_phdr_info* info, std::size_t, void* data) {
     m.Size = file.size();
     m.Modified = file.lastModified();
     m.Version = VersionFromFileName(QFileInfo(file.canonicalFilePath()).fileName());
+    if (m.Version.isEmpty()) ReadBuildStamp(m.Path, &m.Version, &m.LinkTime);
   }
   modules.push_back(std::move(m));
   return 0;
@@ -42,6 +47,37 @@ int AddModule(dl_phdr_info* info, std::size_t, void* data) {
 QString VersionFromFileName(const QString& fileName) {
   const qsizetype so = fileName.lastIndexOf(QStringLiteral(".so."));
   return so < 0 ? QString() : fileName.mid(so + 4);
+}
+
+bool ReadBuildStamp(const QString& path, QString* version, QDateTime* linkTime) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::elf_version(EV_CURRENT);
+  QByteArray stamp;
+  if (Elf* elf = ::elf_begin(fd, ELF_C_READ, nullptr)) {
+    std::size_t names = 0;
+    if (::elf_getshdrstrndx(elf, &names) == 0) {
+      for (Elf_Scn* section = nullptr; (section = ::elf_nextscn(elf, section)) != nullptr;) {
+        GElf_Shdr header;
+        if (!::gelf_getshdr(section, &header) || header.sh_type != SHT_PROGBITS) continue;
+        const char* name = ::elf_strptr(elf, names, header.sh_name);
+        if (!name || std::strcmp(name, "VGBUILD") != 0) continue;
+        if (Elf_Data* data = ::elf_getdata(section, nullptr); data && data->d_buf)
+          stamp = QByteArray(static_cast<const char*>(data->d_buf), static_cast<qsizetype>(data->d_size));
+        break;
+      }
+    }
+    ::elf_end(elf);
+  }
+  ::close(fd);
+  // "VGB1", the version and the link time in Unix seconds, one a line.
+  const QList<QByteArray> lines = stamp.split('\n');
+  if (lines.size() < 3 || lines[0] != "VGB1" || lines[1].trimmed().isEmpty()) return false;
+  bool number = false;
+  const qint64 seconds = lines[2].trimmed().toLongLong(&number);
+  if (version) *version = QString::fromUtf8(lines[1].trimmed());
+  if (linkTime) *linkTime = number ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime();
+  return true;
 }
 
 void RefreshModules(TVigrunModulesList& modules) {

@@ -4,7 +4,7 @@
 #include "vigrunlog/TVigrunStackList.h"
 
 // Rebuilds the list from the loaded objects: path, the addresses they occupy, file size and time,
-// the version their file name carries ("libQt6Core.so.6.4.2" is 6.4.2).
+// the version their file name carries ("libQt6Core.so.6.4.2" is 6.4.2), or else their build stamp.
 void RefreshModules(TVigrunModulesList& modules);
 
 // The loaded object that holds `address`: where its mapping starts and its file (empty for the
@@ -17,3 +17,7 @@ const TVigrunModuleInfo* ModuleOf(const TVigrunModulesList& modules, std::uintpt
 
 // The version a shared object's real file name carries after ".so."; empty when none.
 QString VersionFromFileName(const QString& fileName);
+
+// The build stamp written into a module's file after its link: its version and link time. False
+// when the file has none, or an empty one (a module linked without the stamping step).
+bool ReadBuildStamp(const QString& path, QString* version, QDateTime* linkTime);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../report/report_data.h"
 #include "vigrunlog/TVigrunStackList.h"
 
 class TAddressResolver;
@@ -14,6 +15,9 @@ constexpr std::size_t kMaxStackEntries = 1025;
 
 struct TWalkRequest {
   std::uintptr_t ExceptionAddress = 0;  // resolved first, when not 0
+  // The thread's registers at the exception address, when known: its frames are then followed by
+  // the modules' call-frame information, and the stack is scanned only where that chain ends.
+  const TVigrunCpuState* Context = nullptr;
   std::uintptr_t Start = 0, Top = 0;    // the stack range to scan
   // A copy of the stack taken earlier (at the raise, or while a thread was suspended): slots are
   // read from it instead of live memory. `CopyStart` is the stack address of its first byte.

@@ -1,6 +1,7 @@
 // The dialog helper: shows a failure's dialog when the failing process cannot (after a fatal signal
 // its own GUI is not to be trusted). Arguments: the dialog type, the message, and the flags "send-possible",
-// "terminate-shown", "terminate-restarts", "no-screenshots", "will-be-kept" and "detailed". Standard
+// "terminate-shown", "terminate-restarts", "no-screenshots", "will-be-kept" and "detailed", and
+// "settings=" with the failing program's own settings file, which the dialogs read and write. Standard
 // input brings a line with the length in bytes of the failing program's options as text, those
 // options, then the report up to the end. It runs
 // the same notification loop as the program would (the classic dialog's link, the request for the
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     context.Screenshots = context.Screenshots && flag != "no-screenshots";
     context.WillBeKept = context.WillBeKept || flag == "will-be-kept";
     context.DetailedMode = context.DetailedMode || flag == "detailed";
+    if (flag.startsWith("settings=")) context.SettingsPath = QFile::decodeName(flag.mid(9));
   }
   // The termination is the failing process's to decide: the choice is only handed back.
   const TVigrunDialogResult result = RunNotification(type, options, context, nullptr);

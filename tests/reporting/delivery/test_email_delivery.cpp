@@ -2,7 +2,9 @@
 // misbehaving SMTP servers written for the tests. What a server stored is read back with Python's
 // own e-mail parser and Debian's unzip.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -485,8 +487,24 @@ TEST(MxLookup, TheFirstServerThatAnswersGivesTheExchangerAndNoneGivesTheError) {
   EXPECT_EQ(silent.File(QStringLiteral("queries.log")).count('\n'), 3);
 }
 
+// Whether a server of this test may listen on `port` of 127.0.0.1.
+bool LoopbackPortFree(quint16 port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  const int yes = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(s);
+  return bound;
+}
+
 TEST_F(Email, StraightToTheRecipientsMailExchangerFoundByTheOwnLookup) {
   if (::geteuid() != 0) GTEST_SKIP() << "the mail exchanger listens on port 25, which needs root";
+  if (!LoopbackPortFree(25)) GTEST_SKIP() << "port 25 of 127.0.0.1 is taken (a mail server of this machine)";
   // Recipients at "localhost", whose exchanger is "localhost" too: a name the answer compresses
   // into a pointer to the question, and that the system resolves without asking any server.
   LocalServer dns(QStringLiteral("delivery/dns_server.py"), {QStringLiteral("--exchange"), QStringLiteral("localhost")});

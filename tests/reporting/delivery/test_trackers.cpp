@@ -41,15 +41,16 @@ class TrackerFixture : public ::testing::Test {
     r.TimeoutMs = 5000;
     return r;
   }
-  // A seed of issues the application starts with.
-  QStringList Seed(const QString& summary, const QString& status) {
+  // A seed of issues the application starts with, with more of the issue's fields in `more`.
+  QStringList Seed(const QString& summary, const QString& status, const QJsonObject& more = {}) {
     const QString path = work_.filePath(QStringLiteral("seed.json"));
     // Each tracker keeps the title under its own name.
-    Write(path, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("summary"), summary},
-                                                     {QStringLiteral("short_desc"), summary},
-                                                     {QStringLiteral("sTitle"), summary},
-                                                     {QStringLiteral("status"), status}}})
-                    .toJson());
+    QJsonObject issue{{QStringLiteral("summary"), summary},
+                      {QStringLiteral("short_desc"), summary},
+                      {QStringLiteral("sTitle"), summary},
+                      {QStringLiteral("status"), status}};
+    for (auto field = more.begin(); field != more.end(); ++field) issue.insert(field.key(), field.value());
+    Write(path, QJsonDocument(QJsonArray{issue}).toJson());
     return {QStringLiteral("--seed"), path};
   }
   static QJsonArray Issues(const LocalServer& app) { return QJsonDocument::fromJson(app.File(QStringLiteral("issues.json"))).array(); }
@@ -267,6 +268,45 @@ TEST_F(BugzillaAndFogBugz, EachFilesANewIssueWithTheZipAndTheSameFailureAgainRai
     ASSERT_EQ(issues.size(), 1);
     EXPECT_EQ(issues[0][title].toString(), QStringLiteral("[v1.4.2 - 2]: EDivByZero (3A9F01C2)"));
     EXPECT_EQ(issues[0][QStringLiteral("updates")].toInt(), 1);
+  }
+}
+
+TEST_F(BugzillaAndFogBugz, AnUpdateSendsOnlyTheFieldsItsFormOfferedAndKeepsTheOthers) {
+  // Both forms of an existing issue lack the assignee (a user who may not reassign) and the version.
+  const QJsonObject kept{{QStringLiteral("assigned_to"), QStringLiteral("suporte")},
+                         {QStringLiteral("version"), QStringLiteral("1.0")},
+                         {QStringLiteral("component"), QStringLiteral("Vendas")},
+                         {QStringLiteral("ixPersonAssignedTo"), QStringLiteral("7")},
+                         {QStringLiteral("sVersion"), QStringLiteral("1.0")},
+                         {QStringLiteral("ixArea"), QStringLiteral("3")}};
+  const struct {
+    const char* kind;
+    int delivery;
+    const char* title;
+    QStringList kept;
+    QStringList posted;
+  } trackers[] = {
+      {"bugzilla", 4, "short_desc",
+       {QStringLiteral("assigned_to"), QStringLiteral("version"), QStringLiteral("component")},
+       {QStringLiteral("comment"), QStringLiteral("component"), QStringLiteral("delta_ts"), QStringLiteral("id"), QStringLiteral("product"),
+        QStringLiteral("short_desc"), QStringLiteral("token")}},
+      {"fogbugz", 5, "sTitle",
+       {QStringLiteral("ixPersonAssignedTo"), QStringLiteral("sVersion"), QStringLiteral("ixArea")},
+       {QStringLiteral("File1"), QStringLiteral("command"), QStringLiteral("ixArea"), QStringLiteral("ixBug"), QStringLiteral("ixCategory"),
+        QStringLiteral("ixFixFor"), QStringLiteral("ixProject"), QStringLiteral("nFileCount"), QStringLiteral("sEvent"), QStringLiteral("sTitle")}},
+  };
+  for (const auto& t : trackers) {
+    SCOPED_TRACE(t.kind);
+    QStringList arguments = Seed(QStringLiteral("[v1.4.2 - 1]: EDivByZero (3A9F01C2)"), QStringLiteral("NEW"), kept);
+    arguments << QStringLiteral("--kind") << QString::fromLatin1(t.kind);
+    LocalServer app(QStringLiteral("delivery/tracker_app.py"), arguments);
+    EXPECT_EQ(NewTrackerSender(t.delivery, Report(app))->Send(), 0);
+    const QJsonObject issue = Issues(app)[0].toObject();
+    EXPECT_EQ(issue[QString::fromLatin1(t.title)].toString(), QStringLiteral("[v1.4.2 - 2]: EDivByZero (3A9F01C2)"));
+    for (const QString& name : t.kept) EXPECT_EQ(issue[name].toString().toStdString(), kept[name].toString().toStdString()) << name.toStdString();
+    QStringList posted;
+    for (const QJsonValue& name : issue[QStringLiteral("posted")].toArray()) posted << name.toString();
+    EXPECT_EQ(posted.join(QLatin1Char(' ')).toStdString(), t.posted.join(QLatin1Char(' ')).toStdString());
   }
 }
 

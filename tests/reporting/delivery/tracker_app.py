@@ -221,10 +221,13 @@ class Bugzilla(Pages):
             if not issue:
                 return self.page("Bug not found", 404)
             statuses = [("RESOLVED", "RESOLVED"), ("REOPENED", "REOPENED")] if issue.get("status") == "RESOLVED" else [("NEW", "NEW"), ("RESOLVED", "RESOLVED")]
+            # As for a user who may not reassign: no assignee, version, CC or flags on the page.
             return self.page(
                 "<form action='process_bug.cgi' method='post'><input type=hidden name=id value='%d'><input type=hidden name=token value='tok-bz'>"
                 "<input type=hidden name=delta_ts value='2026-12-01'><input name=short_desc value=\"%s\">" % (issue["id"], html.escape(issue["short_desc"]))
-                + select("bug_status", statuses, statuses[0][0]) + "<input name=product value=Tessaly></form>")
+                + select("bug_status", statuses, statuses[0][0]) + "<input name=product value=Tessaly>"
+                + select("component", [("Cadastro", "Cadastro"), ("Vendas", "Vendas")], issue.get("component", "Cadastro"))
+                + "<textarea name=comment></textarea></form>")
         return self.page("Not found", 404)
 
     def do_POST(self):
@@ -254,7 +257,9 @@ class Bugzilla(Pages):
                 issue = self.find(fields.get("id"))
                 if not issue or fields.get("token") != "tok-bz":
                     return self.page("Alteração recusada")
-                issue.update({"short_desc": fields.get("short_desc", ""), "updates": issue.get("updates", 0) + 1})
+                # As Bugzilla does: every field posted is stored, an empty one included.
+                issue.update({k: v for k, v in fields.items() if k not in ("id", "token", "delta_ts")})
+                issue.update({"posted": sorted(fields), "updates": issue.get("updates", 0) + 1})
                 save()
                 return self.page("<a href='show_bug.cgi?id=%d'>Changes submitted</a>" % issue["id"])
         return self.page("Not found", 404)
@@ -262,14 +267,17 @@ class Bugzilla(Pages):
 
 class FogBugz(Pages):
     def edit_form(self, issue):
+        # An existing case is edited as by a user who may not reassign it: no assignee and no
+        # version on its form.
         return self.page(
             "<form action='default.asp?pre=preSubmitBug&sActionToken=tokFB42' method='post' enctype='multipart/form-data'>"
             "<input type=hidden name=command value='%s'><input type=hidden name=ixBug value='%s'><input name=sTitle value=\"%s\">"
             % ("edit" if issue else "new", issue["id"] if issue else "0", html.escape(issue["sTitle"]) if issue else "")
             + select("ixProject", [("1", "Tessaly"), ("2", "Outro")], "1")
-            + select("ixArea", [("3", "Tessaly: Geral"), ("4", "Tessaly: Falhas")], "3")
-            + select("ixPersonAssignedTo", [("1", "Ninguém"), ("7", "suporte")], "1")
+            + select("ixArea", [("3", "Tessaly: Geral"), ("4", "Tessaly: Falhas")], issue.get("ixArea", "3") if issue else "3")
+            + ("" if issue else select("ixPersonAssignedTo", [("1", "Ninguém"), ("7", "suporte")], "1"))
             + select("ixCategory", [("1", "Bug")], "1") + select("ixFixFor", [("1", "Indefinido")], "1")
+            + ("<textarea name=sEvent></textarea>" if issue else "")
             + "<input type=submit name=OK value=OK></form>")
 
     def do_GET(self):
@@ -311,7 +319,9 @@ class FogBugz(Pages):
                 issue = self.find(fields.get("ixBug"))
                 if not issue:
                     return self.page("Recusado")
-                issue.update({"sTitle": fields.get("sTitle", ""), "updates": issue.get("updates", 0) + 1})
+                # As FogBugz does: every field posted is stored, an empty one included.
+                issue.update({k: v for k, v in fields.items() if k not in ("command", "ixBug")})
+                issue.update({"posted": sorted(list(fields) + list(files)), "updates": issue.get("updates", 0) + 1})
                 save()
             return self.page("<a href='default.asp?command=resolve&ixBug=%d'>Resolver</a>" % issue["id"])
 

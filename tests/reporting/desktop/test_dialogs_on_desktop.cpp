@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -191,6 +192,58 @@ TEST(DialogsOnTheDesktop, TheClassicDialogRefusesABadAddressKeepsAGoodOneAndItsT
   QFile settings(program.Folder() + QStringLiteral("/VigrunLog/vigrun_desktop_classic/VigrunLog.ini"));
   ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
   EXPECT_TRUE(settings.readAll().contains("Email=maria@farmacia.example"));
+}
+
+// Answers the boxes that tell how the send went ("Information.") until the program has ended.
+bool AnswerUntilEnded(QProcess& process) {
+  QElapsedTimer clock;
+  clock.start();
+  while (process.state() == QProcess::Running && clock.elapsed() < 30000) {
+    if (!ActiveWindowCalled(QStringLiteral("Information."), 500).isEmpty()) Key(QStringLiteral("Return"));
+    process.waitForFinished(200);
+  }
+  return process.state() == QProcess::NotRunning;
+}
+
+TEST(DialogsOnTheDesktop, TabLeavesTheReproduceBoxAndTheHelpersEmailIsTheProgramsNextDialogsEmail) {
+  FailingProgram program = OnTheDesktop(QStringLiteral("vigrun_desktop_classic"));
+  std::unique_ptr<QProcess> process = program.Start({QStringLiteral("segv-in-window")});
+  const QString dialog = ActiveWindowCalled(QStringLiteral("Error occurred"));
+  ASSERT_FALSE(dialog.isEmpty()) << process->readAllStandardError().toStdString();
+  EXPECT_NE(Xdotool({QStringLiteral("getwindowpid"), dialog}).toLongLong(), process->processId());
+  // From the e-mail box back to the reproduce box; its text, then Tab to the e-mail box again.
+  const QRect area = Geometry(dialog);
+  Click(dialog, QPoint(200, area.height() - 49));
+  Key(QStringLiteral("shift+Tab"));
+  Type(QStringLiteral("Salvei duas vezes"));
+  Key(QStringLiteral("Tab"));
+  Type(QStringLiteral("ana@farmacia.example"));
+  Key(QStringLiteral("Return"));
+  ASSERT_TRUE(Gone(dialog));
+  ASSERT_TRUE(AnswerUntilEnded(*process));
+  EXPECT_EQ(process->exitCode(), 128 + 11);
+  QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("8.1")), QStringLiteral("Salvei duas vezes"));
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("3.3")), QStringLiteral("ana@farmacia.example"));
+  // The helper kept the address in the failing program's own settings, not in settings of its own.
+  QFile settings(program.Folder() + QStringLiteral("/VigrunLog/vigrun_desktop_classic/VigrunLog.ini"));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(settings.readAll().contains("Email=ana@farmacia.example"));
+  EXPECT_FALSE(QFileInfo::exists(program.Folder() + QStringLiteral("/VigrunLog/vigrun_dialog")));
+
+  // The program's next failure shows its own classic dialog with that address already in its box.
+  std::unique_ptr<QProcess> next = program.Start({QStringLiteral("event-handler")});
+  const QString second = ActiveWindowCalled(QStringLiteral("Error occurred"));
+  ASSERT_FALSE(second.isEmpty()) << next->readAllStandardError().toStdString();
+  EXPECT_EQ(Xdotool({QStringLiteral("getwindowpid"), second}).toLongLong(), next->processId());
+  Key(QStringLiteral("Return"));
+  ASSERT_TRUE(Gone(second));
+  if (!ActiveWindowCalled(QStringLiteral("Information."), 5000).isEmpty()) Key(QStringLiteral("Return"));
+  ASSERT_TRUE(next->waitForFinished(30000));
+  reports = program.Reports();
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_EQ(ReportItem(reports[1], QStringLiteral("3.3")), QStringLiteral("ana@farmacia.example"));
 }
 
 TEST(DialogsOnTheDesktop, KeysTypedWhileTheMainThreadWaitsForItsReportNeverReachTheProgram) {

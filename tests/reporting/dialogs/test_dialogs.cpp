@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +28,9 @@
 #include "dialogs/detailed_dialog.h"
 #include "dialogs/dialog_behaviour.h"
 #include "dialogs/dialog_settings.h"
+#include "dialogs/message_box.h"
 #include "dialogs/own_caption.h"
+#include "dialogs/request_dialog.h"
 #include "dialogs/send_progress.h"
 #include "report/report_tables.h"
 #include "vigrunlog/VigrunLog.h"
@@ -220,6 +224,8 @@ TEST(DetailedDialog, TheTabsFollowWhatTheReportHoldsAndTheConfiguredFirstTab) {
 
 TEST(DetailedDialog, TheListsShowThreadsWithTheirEntriesAndNumbersAlignedRight) {
   DetailedFixture f;
+  // The modules' widths as a settings file keeps them: they are the ones the list takes.
+  f.settings.ColModSaved = true;
   TVigrunDetailedDialog dialog(f.o, f.Context(false), f.settings, f.Path());
   auto* stack = dialog.Tabs()->widget(1)->findChild<QTreeWidget*>();
   ASSERT_TRUE(stack);
@@ -359,6 +365,109 @@ TEST(DetailedDialog, AutoCloseCountsIdleSecondsAndAnyInputStartsAgain) {
   dialog.AutoCloseTick();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(dialog.Result().Shown);
+}
+
+// Presses Tab in every multi-line box of the shown dialog (each page's in turn); the boxes seen.
+QStringList TabLeavesEachMultiLineBox(QDialog& dialog, QTabWidget* pages) {
+  dialog.show();
+  dialog.activateWindow();
+  if (!QTest::qWaitForWindowActive(&dialog)) return {QStringLiteral("not active")};
+  QList<QWidget*> boxes;
+  for (QPlainTextEdit* box : dialog.findChildren<QPlainTextEdit*>()) boxes << box;
+  for (QTextEdit* box : dialog.findChildren<QTextEdit*>()) boxes << box;
+  QStringList seen;
+  for (QWidget* box : boxes) {
+    if (pages)
+      for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->isAncestorOf(box)) pages->setCurrentIndex(i);
+    auto text = [box] {
+      if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->toPlainText();
+      return qobject_cast<QTextEdit*>(box)->toPlainText();
+    };
+    box->setFocus(Qt::OtherFocusReason);
+    if (!box->hasFocus()) {
+      seen << box->objectName() + QStringLiteral(" took no focus");
+      continue;
+    }
+    const QString before = text();
+    QTest::keyClick(box, Qt::Key_Tab);
+    seen << box->objectName() + (box->hasFocus() ? QStringLiteral(" kept the focus") : QString()) +
+                (text() != before ? QStringLiteral(" changed") : QString());
+  }
+  return seen;
+}
+
+TEST(DialogKeys, TabMovesTheFocusOnFromEveryMultiLineBoxAndTypesNothing) {
+  TVigrunModuleOptions o;
+  o.ReproduceText = QStringLiteral("Salvei");
+  TVigrunClassicDialog classic(o, Context(true), QString());
+  EXPECT_EQ(TabLeavesEachMultiLineBox(classic, nullptr), QStringList({QStringLiteral("103"), QStringLiteral("109")}));
+  TVigrunRequestDialog request(o);
+  EXPECT_EQ(TabLeavesEachMultiLineBox(request, nullptr), QStringList({QStringLiteral("101")}));
+  DetailedFixture f;
+  TVigrunDialogContext c = f.Context(false);
+  c.DetailedMode = true;
+  TVigrunDetailedDialog detailed(f.o, c, f.settings, f.Path());
+  EXPECT_EQ(TabLeavesEachMultiLineBox(detailed, detailed.Tabs()),
+            QStringList({QStringLiteral("103"), QStringLiteral("103"), QStringLiteral("103")}));
+}
+
+TEST(DetailedDialog, AtItsDefaultSizeEveryListColumnFitsItsContentUnlessWidthsWereRemembered) {
+  DetailedFixture f;
+  TVigrunDialogContext c = f.Context(false);
+  c.DetailedMode = true;
+  TVigrunDetailedDialog dialog(f.o, c, f.settings, f.Path());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  // The error symbol beside the message, clear of its first letter.
+  auto* message = dialog.findChild<QLabel*>(QStringLiteral("101"));
+  QLabel* symbol = nullptr;
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    if (!label->pixmap().isNull()) symbol = label;
+  ASSERT_TRUE(message && symbol);
+  EXPECT_GE(message->geometry().left() + message->contentsRect().left() - symbol->geometry().right(), 8);
+  QDir().mkpath(QStringLiteral(VIGRUN_SCREENSHOTS));
+  int lists = 0;
+  for (int page = 0; page < dialog.Tabs()->count(); ++page) {
+    dialog.Tabs()->setCurrentIndex(page);
+    if (auto* list = dialog.Tabs()->widget(page)->findChild<QTreeWidget*>()) {
+      ++lists;
+      // A column as shown is at least as wide as its content and its header ask for.
+      for (int column = 0; column < list->columnCount(); ++column) {
+        const int shown = list->columnWidth(column);
+        list->resizeColumnToContents(column);
+        EXPECT_GE(shown, list->columnWidth(column)) << "page " << page << " column " << column;
+        list->setColumnWidth(column, shown);
+      }
+    }
+    dialog.grab().save(QStringLiteral(VIGRUN_SCREENSHOTS "/detailed-page-%1.png").arg(page + 1));
+  }
+  EXPECT_EQ(lists, 3);
+  // Widths the user left in the settings file win over the content's.
+  TVigrunDialogSettings remembered;
+  remembered.ColModSaved = true;
+  remembered.ColMod[0] = 61;
+  TVigrunDetailedDialog again(f.o, c, remembered, f.Path());
+  EXPECT_EQ(again.Tabs()->widget(2)->findChild<QTreeWidget*>()->columnWidth(0), 61);
+}
+
+TEST(MessageBox, AShortMessageLeavesRoomForTheWholeCaption) {
+  const QString caption = QStringLiteral("MORVANE - Cadastro de Produtos de Revenda");
+  int width = 0, needed = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+        QFont title = box->font();
+        title.setBold(true);
+        needed = QFontMetrics(title).horizontalAdvance(caption);
+        width = box->width();
+        box->accept();
+      }
+  });
+  watch.start(10);
+  ASSERT_TRUE(ShowErrorMessageBox(caption, QStringLiteral("Erro.")));
+  EXPECT_GE(width, needed + 120);
 }
 
 TEST(DetailedDialog, ReportSectionsBecomeColouredRichText) {

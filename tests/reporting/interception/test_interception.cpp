@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -56,6 +57,43 @@ TEST(Interception, AFailureInAnEventHandlerIsReportedAtItsThrowShownAndTheProgra
   ExpectAddressInThrowingFunction(reports[0], run.Errors);
   // The log carries user and machine data: its owner's only.
   EXPECT_EQ(QFile(program.LogPath()).permissions() & 0x0077, 0);
+}
+
+// The report's date text read back as a local time.
+QDateTime FromReportDate(const QString& text) {
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\w{3}, (\\d+) (\\w{3}) (\\d{4}) (\\d\\d):(\\d\\d):(\\d\\d) ")).match(text);
+  if (!m.hasMatch()) return {};
+  const QDate day = QDate::fromString(m.captured(1) + QLatin1Char(' ') + m.captured(2) + QLatin1Char(' ') + m.captured(3),
+                                      QStringLiteral("d MMM yyyy"));
+  return QDateTime(day, QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()));
+}
+
+TEST(Interception, TheReportNamesTheProgramsBuildByVersionCommitAndLinkTime) {
+  FailingProgram program(QStringLiteral("vigrun_basic"));
+  const ProgramRun run = program.Run({QStringLiteral("event-handler")});
+  ASSERT_TRUE(run.Finished);
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  const QString version = ReportItem(reports[0], QStringLiteral("1.3"));
+  const QString prefix = QStringLiteral(VIGRUN_PROJECT_VERSION "+");
+  ASSERT_TRUE(version.startsWith(prefix)) << version.toStdString();
+  // The commit the build came from, as git describes it, is one of the repository's.
+  const QRegularExpressionMatch commit =
+      QRegularExpression(QStringLiteral("^(?:.*-g)?([0-9a-f]{7,})(?:-dirty)?$")).match(version.mid(prefix.size()));
+  ASSERT_TRUE(commit.hasMatch()) << version.toStdString();
+  QProcess git;
+  git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(VIGRUN_ROOT), QStringLiteral("cat-file"),
+                                    QStringLiteral("-e"), commit.captured(1) + QStringLiteral("^{commit}")});
+  ASSERT_TRUE(git.waitForFinished());
+  EXPECT_EQ(git.exitCode(), 0) << version.toStdString();
+  // The failing module is the program itself: the same version.
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.4")), version);
+  // The compilation date is the link, which the stamping step follows at once.
+  const QDateTime compiled = FromReportDate(ReportItem(reports[0], QStringLiteral("1.5")));
+  ASSERT_TRUE(compiled.isValid()) << reports[0].toStdString();
+  const QDateTime written = QFileInfo(program.Program()).lastModified();
+  EXPECT_LE(compiled, written.addSecs(1));
+  EXPECT_GE(compiled, written.addSecs(-120)) << compiled.toString().toStdString() << " " << written.toString().toStdString();
 }
 
 TEST(Interception, UncaughtFailuresInThreadsAreReportedShownByTheGuiThreadAndTheProgramGoesOn) {

@@ -209,7 +209,6 @@ TEST(Restart, TheSuccessorStartsWithTheSameArgumentsAndDirectoryInItsOwnGroupAnd
   QElapsedTimer clock;
   clock.start();
   while (!successor.exists() && clock.elapsed() < 20000) QThread::msleep(50);
-  QThread::msleep(200);
   ASSERT_TRUE(successor.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(successor.readAll()).split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 4);

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "inlined_check.h"
 #include "vigrunlog/TVigrunApplication.h"
 #include "vigrunlog/VigrunLog.h"
 
@@ -67,6 +68,36 @@ extern "C" __attribute__((noinline)) int SecondLevel(int n) {
 extern "C" __attribute__((noinline)) int FirstLevel(int n) {
   const int r = SecondLevel(n + 1);
   return r * 5 + 2;
+}
+
+// An earlier call leaves a return address deep in the stack (LeaveTrace's, into EarlierCall), where
+// the failing chain's frames later lie without overwriting it: ChainMiddle's buffer is never written.
+extern "C" __attribute__((noinline)) void LeaveTrace(volatile char* room) { room[0] = 1; }
+extern "C" __attribute__((noinline)) int EarlierCall() {
+  volatile char room[768];
+  LeaveTrace(room);
+  return room[0];
+}
+extern "C" __attribute__((noinline)) int ChainBottom(int n) {
+  if (n > 0) throw EDerivedFailure("three calls deep over a stale return address");
+  return n;
+}
+extern "C" __attribute__((noinline)) int ChainMiddle(int n) {
+  volatile char untouched[1024];
+  untouched[0] = static_cast<char>(n);
+  const int r = ChainBottom(n + untouched[0]);
+  return r * 3 + 1;
+}
+extern "C" __attribute__((noinline)) int ChainTop(int n) {
+  const int left = EarlierCall();
+  const int r = ChainMiddle(n + left);
+  return r * 5 + 2;
+}
+
+// The failure is inside code inlined into this function: the report must still name it.
+extern "C" __attribute__((noinline)) int ShareOut(int amount, volatile int* parts) {
+  const int share = CheckedRatio<EDerivedFailure>(amount, *parts);
+  return share + 1;
 }
 
 extern "C" __attribute__((noinline)) void SleepingThread(std::atomic<bool>* stop) {
@@ -261,6 +292,17 @@ int main(int argc, char** argv) {
   }
   if (mode == "uncaught-main") {
     ThrowingFunction("nothing catches this");
+    return 0;
+  }
+  if (mode == "stale-chain") {
+    std::thread([] { std::fprintf(stderr, "result %d\n", ChainTop(0)); }).join();
+    return 0;
+  }
+  if (mode == "inlined") {
+    std::thread([] {
+      volatile int parts = 0;
+      std::fprintf(stderr, "result %d\n", ShareOut(7, &parts));
+    }).join();
     return 0;
   }
   if (mode == "three-deep") {
@@ -549,6 +591,25 @@ int main(int argc, char** argv) {
       };
     return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure sent by mail"); });
   }
+  if (mode == "outbox") {
+    // The test's SMTP server listens on a port of its own: the program's options learn it before
+    // the application starts, when the reports waiting in the outbox go.
+    auto& options = const_cast<TVigrunModuleOptionsEx&>(VigrunLogOptions());
+    options.SMTPHost = QStringLiteral("127.0.0.1");
+    options.SMTPPort = qEnvironmentVariableIntValue("VIGRUN_TEST_SMTP_PORT");
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QByteArray then = argv[3];
+    if (then == "fail") return RunInEventHandler(argc, argv, [] { ThrowingFunction("failure sent later"); });
+    // Runs until no more than that many reports wait in the log's folder.
+    const int left = then.toInt();
+    TVigrunApplication app(argc, argv);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+      if (QDir(folder).entryList({QStringLiteral("*.pending-*")}, QDir::Files).size() <= left) QCoreApplication::exit(0);
+    });
+    poll.start(20);
+    return app.exec();
+  }
   if (mode == "background-send") {
     // The send thread's events come after the failing thread and the pipeline have ended.
     static std::atomic<bool> ended{false};
@@ -592,13 +653,16 @@ int main(int argc, char** argv) {
     // The first run fails; its successor writes where and how it started, then ends.
     const QString marker = QString::fromLocal8Bit(argv[2]);
     if (QFile::exists(marker)) {
-      QFile out(marker + QStringLiteral(".successor"));
+      // Written aside and renamed, so that the file a waiting test sees is whole.
+      QFile out(marker + QStringLiteral(".successor.part"));
       out.open(QIODevice::WriteOnly);
       QStringList args;
       for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
       out.write((QDir::currentPath() + QLatin1Char('\n') + args.join(QLatin1Char(' ')) + QLatin1Char('\n') +
                  QByteArray::number(getpgrp()) + QLatin1Char('\n') + QByteArray::number(getpid()))
                     .toUtf8());
+      out.close();
+      QFile::rename(out.fileName(), marker + QStringLiteral(".successor"));
       return 0;
     }
     QFile(marker).open(QIODevice::WriteOnly);

@@ -128,19 +128,55 @@ void UseAndFreeEverything() {
   std::free(__libc_memalign(4096, 100));
 }
 
-// Four threads allocate, fill, check and free blocks of many sizes for a few seconds.
+// Four threads allocate, fill, check and free blocks of many sizes for a few seconds, their own
+// and, through slots they all share, each other's; what is left in the shared slots is freed by the
+// main thread once the threads that made it have ended.
 int Hammer() {
   const std::size_t before = LiveBlockCount();
   std::atomic<long> damaged{0}, operations{0};
+  // A shared block holds its size in its first bytes.
+  std::vector<std::atomic<unsigned char*>> shared(512);
+  const auto intact = [](const unsigned char* p, std::size_t size) {
+    long bad = 0;
+    for (std::size_t k = sizeof size; k < size; k += 61)
+      if (p[k] != static_cast<unsigned char>(size + k)) ++bad;
+    return bad;
+  };
+  const auto fill = [](unsigned char* p, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) p[k] = static_cast<unsigned char>(size + k);
+    std::memcpy(p, &size, sizeof size);
+  };
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([t, &damaged, &operations] {
+    threads.emplace_back([t, &damaged, &operations, &shared, &intact, &fill] {
       std::mt19937 random(static_cast<unsigned>(t + 1));
       std::vector<std::pair<unsigned char*, std::size_t>> live(256, {nullptr, 0});
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
       long count = 0;
       while (std::chrono::steady_clock::now() < end) {
         for (int i = 0; i < 1000; ++i, ++count) {
+          if (random() % 2 == 0) {
+            unsigned char* p = shared[random() % shared.size()].exchange(nullptr);
+            if (!p) {
+              const std::size_t size = sizeof(std::size_t) + random() % 9000;
+              p = static_cast<unsigned char*>(std::malloc(size));
+              fill(p, size);
+              std::free(shared[random() % shared.size()].exchange(p));
+              continue;
+            }
+            std::size_t size;
+            std::memcpy(&size, p, sizeof size);
+            damaged += intact(p, size);
+            if (random() % 4 == 0) {
+              size = sizeof(std::size_t) + random() % 9000;
+              p = static_cast<unsigned char*>(std::realloc(p, size));
+              fill(p, size);
+              std::free(shared[random() % shared.size()].exchange(p));
+              continue;
+            }
+            std::free(p);
+            continue;
+          }
           auto& [p, size] = live[random() % live.size()];
           if (p) {
             for (std::size_t k = 0; k < size; k += 61)
@@ -165,6 +201,7 @@ int Hammer() {
       operations += count;
     });
   for (std::thread& t : threads) t.join();
+  for (std::atomic<unsigned char*>& slot : shared) std::free(slot.exchange(nullptr));
   std::fprintf(stderr, "operations: %ld damaged: %ld live before: %zu after: %zu\n", operations.load(), damaged.load(),
                before, LiveBlockCount());
   return 0;

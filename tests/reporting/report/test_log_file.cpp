@@ -146,6 +146,68 @@ TEST_F(LogFile, AFullDiskInTheMiddleOfASaveKeepsTheStoredReportsAndLeavesNoTempo
             QStringList({QStringLiteral("app.log")}));
 }
 
+QByteArray Contents(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+ino_t Inode(const QString& path) {
+  struct stat st {};
+  ::stat(QFile::encodeName(path).constData(), &st);
+  return st.st_ino;
+}
+
+TEST_F(LogFile, AReportIsAppendedToTheFileInPlaceUnlessStoredReportsGoOrTheFileIsCutShort) {
+  const QByteArray separator(kLogSeparator);
+  // As the log stores a report: without the line break that closes it.
+  const QString stored1 = Report(1).chopped(2), stored9 = Report(9).chopped(2);
+  const struct {
+    const char* name;
+    QByteArray before;  // the file as found
+    int limit;
+    bool inPlace;
+    QByteArray after;
+  } cases[] = {
+      {"room under the limit", ToCp1252(stored1) + separator, 3, true, ToCp1252(stored1 + QLatin1String(kLogSeparator) + stored9 + QLatin1String(kLogSeparator))},
+      {"no limit", ToCp1252(stored1) + separator, -1, true, ToCp1252(stored1 + QLatin1String(kLogSeparator) + stored9 + QLatin1String(kLogSeparator))},
+      {"the oldest goes", ToCp1252(stored1) + separator, 1, false, ToCp1252(Report(9)) + separator},
+      {"a line break before the separator", ToCp1252(Report(1)) + separator, -1, false,
+       ToCp1252(stored1 + QLatin1String(kLogSeparator) + Report(9) + QLatin1String(kLogSeparator))},
+      // Read as a whole report without its last line break, as the reading rule splits it.
+      {"the last report has no separator", ToCp1252(Report(1)), -1, false,
+       ToCp1252(stored1 + QLatin1String(kLogSeparator) + Report(9) + QLatin1String(kLogSeparator))},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(Path());
+    Write(Path(), c.before);
+    const ino_t inode = Inode(Path());
+    TLogFile log(Path());
+    log.Add(Report(9), c.limit);
+    QString error;
+    ASSERT_TRUE(log.Save(&error)) << c.name << ": " << error.toStdString();
+    EXPECT_EQ(Contents(Path()), c.after) << c.name;
+    EXPECT_EQ(Inode(Path()) == inode, c.inPlace) << c.name;
+  }
+}
+
+TEST_F(LogFile, AFullDiskInTheMiddleOfAnAppendLeavesTheFileAsItWas) {
+  TLogFile log(Path());
+  for (int i = 1; i < 3; ++i) log.Add(Report(i), -1);
+  QString error;
+  ASSERT_TRUE(log.Save(&error));
+  const QByteArray before = Contents(Path());
+  TLogFile more(Path());
+  more.Add(Report(3).repeated(20), -1);
+  {
+    const FileSizeLimit full(static_cast<rlim_t>(before.size() + 100));
+    EXPECT_FALSE(more.Save(&error));
+  }
+  EXPECT_TRUE(error.contains(QStringLiteral("app.log"))) << error.toStdString();
+  EXPECT_EQ(Contents(Path()), before);
+  EXPECT_EQ(TLogFile(Path()).Count(), 2);
+}
+
 TEST_F(LogFile, DeletingRemovesAReadOnlyLogToo) {
   Write(Path(), ToCp1252(Report(1)));
   QFile::setPermissions(Path(), QFileDevice::ReadOwner);
@@ -190,6 +252,13 @@ TEST(Cp1252, TheTypographicCharactersTravelAndWhatTheCodePageLacksBecomesAQuesti
   const QByteArray bytes = ToCp1252(text);
   EXPECT_EQ(bytes, QByteArray("Pre\xe7o \x80 \x93x\x94 ?"));
   EXPECT_EQ(FromCp1252(bytes), QStringLiteral("Preço € “x” ?"));
+}
+
+TEST(Cp1252, EveryByteComesBackAsItWentIncludingTheFiveUndefinedOnes) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+  EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
+  EXPECT_EQ(FromCp1252(QByteArray("\x81\x8D\x8F\x90\x9D")), QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D"));
 }
 
 }  // namespace

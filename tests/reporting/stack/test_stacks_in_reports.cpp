@@ -54,6 +54,73 @@ TEST(StacksInReports, AThrowThreeCallsDeepNamesItsLineThenItsCallersLinesInOrder
   EXPECT_FALSE(reports[0].contains(QStringLiteral("dispatch.cpp")));
 }
 
+// The line of a source file of the test programs that starts with `text`.
+int LineOf(const QString& file, const QString& text) {
+  QFile source(QStringLiteral(VIGRUN_SOURCES "/programs/") + file);
+  if (!source.open(QIODevice::ReadOnly)) return 0;
+  const QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (lines[i].startsWith(text)) return static_cast<int>(i + 1);
+  return 0;
+}
+
+TEST(StacksInReports, AFailureInInlinedCodeNamesEachInlineLevelAtTheSameAddressInnermostFirst) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("inlined")});
+  ASSERT_TRUE(run.Finished);
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1) << run.Errors.toStdString();
+  const QList<QStringList> rows = StackRows(reports[0]);
+  const int throwLine = LineOf(QStringLiteral("inlined_check.h"), QStringLiteral("  if (parts == 0) throw"));
+  const int callLine = LineOf(QStringLiteral("failing_program.cpp"), QStringLiteral("  const int share = CheckedRatio"));
+  const int checkStart = LineOf(QStringLiteral("inlined_check.h"), QStringLiteral("inline __attribute__((always_inline)) int CheckedRatio"));
+  const int callerStart = LineOf(QStringLiteral("failing_program.cpp"), QStringLiteral("extern \"C\" __attribute__((noinline)) int ShareOut"));
+  ASSERT_GT(throwLine, checkStart);
+  ASSERT_GT(callLine, callerStart);
+  ASSERT_GT(checkStart, 0);
+  ASSERT_GT(callerStart, 0);
+  // The inlined check at its own line, then the program's function at the line of the inlined call,
+  // at the same address; the first line of each function is what the offset counts from.
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < rows.size() && at < 0; ++i)
+    if (rows[i].size() == 6 && rows[i][4] == QLatin1String("CheckedRatio<EDerivedFailure>")) at = i;
+  ASSERT_GE(at, 0) << reports[0].toStdString();
+  ASSERT_LT(at + 1, rows.size());
+  const QStringList& inner = rows[at];
+  const QStringList& outer = rows[at + 1];
+  EXPECT_EQ(inner[2], QStringLiteral("inlined_check.h"));
+  EXPECT_EQ(inner[5], QStringLiteral("%1[%2]").arg(throwLine).arg(throwLine - checkStart)) << reports[0].toStdString();
+  EXPECT_EQ(outer[0], inner[0]) << reports[0].toStdString();
+  EXPECT_EQ(outer[2], QStringLiteral("failing_program.cpp"));
+  EXPECT_EQ(outer[4], QStringLiteral("ShareOut"));
+  EXPECT_EQ(outer[5], QStringLiteral("%1[%2]").arg(callLine).arg(callLine - callerStart)) << reports[0].toStdString();
+}
+
+TEST(StacksInReports, AThrowThreeCallsDeepOverAStaleReturnAddressGivesExactlyTheRealChainOfFrames) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  const ProgramRun run = program.Run({QStringLiteral("stale-chain")});
+  ASSERT_TRUE(run.Finished);
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1) << run.Errors.toStdString();
+  QStringList chain;
+  for (const QStringList& row : StackRows(reports[0])) {
+    if (row.size() != 6) continue;
+    // The failing thread's frames all come from the chain: none was taken from the scan.
+    EXPECT_FALSE(row[0].endsWith(QLatin1Char('?'))) << reports[0].toStdString();
+    if (row[2] == QLatin1String("failing_program.cpp")) chain << row[4] + QLatin1Char(':') + row[5].section(QLatin1Char('['), 0, 0);
+  }
+  auto at = [](const char* text) {
+    return QString::number(LineOf(QStringLiteral("failing_program.cpp"), QString::fromLatin1(text)));
+  };
+  // LeaveTrace's return address into EarlierCall lies in ChainMiddle's unwritten buffer: a raw scan
+  // takes it for a call between ChainBottom and ChainMiddle.
+  EXPECT_EQ(chain, QStringList({QStringLiteral("ChainBottom:") + at("  if (n > 0) throw EDerivedFailure(\"three calls deep over"),
+                                QStringLiteral("ChainMiddle:") + at("  const int r = ChainBottom("),
+                                QStringLiteral("ChainTop:") + at("  const int r = ChainMiddle("),
+                                QStringLiteral("operator():") + at("    std::thread([] { std::fprintf(stderr, \"result %d\\n\", ChainTop(0)); }).join();")}))
+      << reports[0].toStdString();
+}
+
 TEST(StacksInReports, WithoutDebugInformationTheProgramsOwnFramesAreLeftOut) {
   FailingProgram program(QStringLiteral("vigrun_stripped"));
   const ProgramRun run = program.Run({QStringLiteral("three-deep")});
@@ -120,7 +187,9 @@ TEST(StacksInReports, TheModulesAndProcessesListsNameTheProgramQtAndThisProcess)
   ASSERT_EQ(reports.size(), 1);
   const QString modules = Section(reports[0], QStringLiteral("Modules Information:"), QStringLiteral("Processes Information:"));
   const QFileInfo self(program.Program());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\|vigrun_basic *\\| *\\| *\\|%1 *\\|").arg(self.size())).match(modules).hasMatch())
+  // The program's version is its build stamp's.
+  const QString stamped = QRegularExpression::escape(QStringLiteral(VIGRUN_PROJECT_VERSION "+")) + QStringLiteral("\\S+");
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\|vigrun_basic *\\| *\\|%1 *\\|%2 *\\|").arg(stamped).arg(self.size())).match(modules).hasMatch())
       << modules.toStdString();
   EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(self.canonicalFilePath()) + QStringLiteral(" *\\|")).match(modules).hasMatch());
   const QRegularExpressionMatch qt = QRegularExpression(QStringLiteral("\\|libQt6Core\\.so\\.6 *\\| *\\|([0-9.]*) *\\|(\\d+) *\\|[^|]*\\|([^|]+)\\|")).match(modules);

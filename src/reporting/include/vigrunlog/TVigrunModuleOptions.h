@@ -121,6 +121,9 @@ struct TVigrunModuleOptions {
   bool ShowResultMessage = true;
   bool CopyReportOnFailure = false;
   bool KeepZipOnFailure = true;
+  // A report whose send failed waits beside the log and is sent again at the next start and every
+  // 10 minutes while the program runs, in the background.
+  bool ResendPendingReports = false;
 
   // Freeze and leak detection.
   bool FreezeDetection = false;

@@ -36,6 +36,7 @@ struct TVigrunStackEntry {
   std::uint8_t ThreadRole = 1;  // 0 the thread that called the library directly
   bool ExceptionEntry = false;
   bool Leak = false;
+  bool Scanned = false;  // found by the raw stack scan, where the chain of frames could not be followed
   std::uintptr_t Address = 0;
   QString Unit;
   QString Class;

@@ -1,9 +1,9 @@
 // The state record's capacities, the code page 1252 boundary and the mapping of the suite's paths.
 #include <gtest/gtest.h>
 
-#include "shell/caminhos_locais.h"
-#include "shell/estado_sessao.h"
-#include "shell/texto_1252.h"
+#include "comum/caminhos_locais.h"
+#include "comum/estado_sessao.h"
+#include "comum/texto_1252.h"
 
 TEST(TextoLimitado, KeepsTheFirstCharactersUpToItsCapacity) {
   TEstadoSessao estado;

@@ -34,5 +34,14 @@ int TextoParaInteiro(const QString& texto);
 // The class name of a failure, from its run-time type (without namespaces).
 QString NomeDaClasse(const std::exception& falha);
 
-// Hands a failure that nothing caught to the program's failure reporting; the program goes on.
+// What the program's application object offers the base to report a failure nothing caught: the
+// base knows nothing of the reporting library behind it.
+class ReceptorDeFalhas {
+ public:
+  virtual ~ReceptorDeFalhas() = default;
+  virtual void ReceberFalha(std::exception_ptr falha) = 0;
+};
+
+// Hands a failure that nothing caught to the application object's reporting (a line on standard
+// error when the application object does not report failures); the program goes on.
 void ReportarFalha(std::exception_ptr falha);

@@ -8,7 +8,6 @@
 #include <typeinfo>
 
 #include "mensagens.h"
-#include "vigrunlog/TVigrunApplication.h"
 
 int TextoParaInteiro(const QString& texto) {
   bool ok = false;
@@ -28,10 +27,25 @@ QString NomeDaClasse(const std::exception& falha) {
   return corte < 0 ? completo : completo.mid(corte + 2);
 }
 
+namespace {
+
+QString MensagemDaFalha(std::exception_ptr falha) {
+  try {
+    std::rethrow_exception(falha);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("falha desconhecida");
+  }
+}
+
+}  // namespace
+
 void ReportarFalha(std::exception_ptr falha) {
-  if (auto* aplicacao = dynamic_cast<TVigrunApplication*>(QCoreApplication::instance())) {
-    aplicacao->HandleException(falha);
+  if (!falha) return;
+  if (auto* receptor = dynamic_cast<ReceptorDeFalhas*>(QCoreApplication::instance())) {
+    receptor->ReceberFalha(falha);
     return;
   }
-  RegistrarNoErroPadrao(QStringLiteral("Exceção: %1").arg(VigrunExceptionMessage(falha)));
+  RegistrarNoErroPadrao(QStringLiteral("Exceção: %1").arg(MensagemDaFalha(falha)));
 }

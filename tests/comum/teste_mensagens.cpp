@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "shell/mensagens.h"
+#include "comum/mensagens.h"
 #include "support/principal.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The scrambling of names and passwords, bit for bit with the suite's stored values.
 #include <gtest/gtest.h>
 
-#include "shell/embaralhar_senha.h"
-#include "shell/texto_1252.h"
+#include "comum/embaralhar_senha.h"
+#include "comum/texto_1252.h"
 
 TEST(EmbaralharSenha, ReproducesTheWorkedExamples) {
   const struct {

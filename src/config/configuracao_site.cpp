@@ -3,12 +3,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdlib>
 
 #include "comum/caminhos_locais.h"
 #include "comum/erros.h"
 #include "comum/estado_sessao.h"
-#include "comum/mensagens.h"
 #include "comum/texto_1252.h"
 
 namespace {
@@ -200,13 +198,11 @@ QString AparaEspacos(const QString& texto) {
   return texto.mid(inicio, fim - inicio);
 }
 
-void CarregarConfiguracao() {
+bool CarregarConfiguracao() {
   const QString caminho = PastaDoExecutavel() + QStringLiteral("QUILMORA.INI");
-  if (!QFileInfo::exists(caminho)) {
-    MostrarMensagem(QStringLiteral("Arquivo QUILMORA.INI não encontrado. Execute o programa Kelvor.exe para criá-lo."));
-    std::exit(0);
-  }
+  if (!QFileInfo::exists(caminho)) return false;
   CarregarConfiguracaoDe(caminho);
+  return true;
 }
 
 void CarregarConfiguracaoDe(const QString& caminho) {

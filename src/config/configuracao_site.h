@@ -13,10 +13,9 @@ QString RotuloDaChave(const QString& chave);
 // The text without its leading and trailing blanks (character 32 only).
 QString AparaEspacos(const QString& texto);
 
-// Reads QUILMORA.INI from the executable's folder into EstadoSessao. Without the file it shows the
-// suite's message and ends the process (exit code 0). A read or conversion failure is raised and
-// ends the reading at that line.
-void CarregarConfiguracao();
+// Reads QUILMORA.INI from the executable's folder into EstadoSessao; false when there is no such
+// file. A read or conversion failure is raised and ends the reading at that line.
+bool CarregarConfiguracao();
 
 // The reading itself, from the given file.
 void CarregarConfiguracaoDe(const QString& caminho);

@@ -23,6 +23,13 @@ void TDM::DataModuleCreate() {
   ApontarParaBancoCentral(SQLConnection1);
 }
 
+void TDM::FalarCom(Interlocutor& interlocutor) {
+  for (TClientDataSet* dataset : {&Componentes, &CompNome, &ESTLOTE, &Unidades, &Usuarios, &Estacoes, &Tutorial})
+    dataset->AoRecusarLinhas = [&interlocutor](TClientDataSet& ds, const std::vector<LinhaRecusada>& recusadas) {
+      interlocutor.Mostrar(TextoDasLinhasRecusadas(ds, recusadas), TipoMensagem::Erro);
+    };
+}
+
 void TDM::DefinirCampos() {
   Componentes.DefinirCampo(QStringLiteral("CODIGO"), true, true);
   const QString dinheiro = QStringLiteral("#,###,##0.00");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comandos_armazenados.h"
+#include "comum/interlocutor.h"
 #include "conexao_sql.h"
 #include "conjuntos/client_dataset.h"
 #include "conjuntos/data_source.h"
@@ -56,6 +57,10 @@ class TDM {
 
   // Points the main connection at the central database and leaves it closed.
   void DataModuleCreate();
+
+  // Rows the server refuses are told through `interlocutor` (the screen's boxes), which outlives
+  // the module; until then they go to standard error.
+  void FalarCom(Interlocutor& interlocutor);
 
  private:
   void DefinirCampos();

@@ -1,20 +1,13 @@
 // Creation of the second data module and the start-up check of the central server.
 #include "dm2.h"
 
-#include <cstdlib>
-
 #include "banco_central.h"
 #include "erro_banco.h"
 #include "explicacao_conexao.h"
 #include "comum/erros.h"
 #include "comum/estado_sessao.h"
-#include "comum/mensagens.h"
 
 TDM2* DM2 = nullptr;
-
-// The check failed: the user can do nothing without the server, so the program ends with a
-// failure status that a launching program can see.
-constexpr int kSaidaSemServidor = 1;
 
 QString MensagemFalhaConexao(const QString& ipServidor, const QString& classe, const QString& erro) {
   return QStringLiteral("Não foi possível fazer a conexão com o servidor.") + QStringLiteral("\r\n") +
@@ -46,7 +39,6 @@ void TDM2::DataModuleCreate() {
         erroBanco && qEnvironmentVariableIsEmpty("QUILMORA_DB") ? ExplicacaoDaConexao(*erroBanco, EstadoSessao.IpServidorCentral)
                                                                 : QString();
     if (!explicacao.isEmpty()) mensagem += QStringLiteral("\r\n\r\n") + explicacao;
-    MostrarMensagem(mensagem, TipoMensagem::Erro);
-    std::exit(kSaidaSemServidor);
+    FalhaDaConexao = mensagem;
   }
 }

@@ -5,11 +5,13 @@
 
 class TDM2 {
  public:
-  // Builds the stored definition and runs DataModuleCreate, which ends the process when the
-  // central database cannot be reached.
+  // Builds the stored definition and runs DataModuleCreate.
   TDM2();
 
   ConexaoSQL SQLConnection1;
+  // Empty when the central database was reached; otherwise what to tell the user, who can do
+  // nothing without it (the start-up shows it and ends the program).
+  QString FalhaDaConexao;
 
   void DataModuleCreate();
 };

@@ -17,6 +17,7 @@
 #include "data/conjuntos/gravacao_em_segundo_plano.h"
 #include "data/dm.h"
 #include "comum/estado_sessao.h"
+#include "comum/mensagens.h"
 
 namespace {
 
@@ -318,3 +319,7 @@ void TPainelComponentes::PrepararCodigoDeBarras(int esperaMs) {
     teclas_->Entregar();
   });
 }
+
+void TPainelComponentes::Mostrar(const QString& texto, TipoMensagem tipo) { MostrarMensagem(texto, tipo); }
+
+bool TPainelComponentes::PerguntarSimNao(const QString& pergunta) { return ::PerguntarSimNao(pergunta); }

@@ -92,6 +92,8 @@ class TPainelComponentes : public QFrame, public TelaProdutos {
   void DescricaoGravavel() override;
   void FocarDescricao(bool habilitar) override;
   void PrepararCodigoDeBarras(int esperaMs) override;
+  void Mostrar(const QString& texto, TipoMensagem tipo) override;
+  bool PerguntarSimNao(const QString& pergunta) override;
 
   // Paints every product box in the colour a box without the focus has.
   void PintarCaixasNormais();

@@ -64,7 +64,10 @@ void TFormMorvane::FormCreate() {
   resize(800, 600);
   if (const QScreen* tela = QGuiApplication::primaryScreen())
     move(tela->availableGeometry().center() - rect().center());
-  CarregarConfiguracao();
+  if (!CarregarConfiguracao()) {
+    MostrarMensagem(QStringLiteral("Arquivo QUILMORA.INI não encontrado. Execute o programa Kelvor.exe para criá-lo."));
+    std::exit(0);
+  }
   PintarFundo(this, EstadoSessao.CorFundoTelas);
 }
 

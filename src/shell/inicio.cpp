@@ -2,6 +2,7 @@
 #include "inicio.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 #include "automacao.h"
 #include "data/dm.h"
@@ -13,6 +14,10 @@
 #include "manual/form2.h"
 
 namespace {
+
+// The start-up check failed: the user can do nothing without the server, so the program ends with
+// a failure status that a launching program can see.
+constexpr int kSaidaSemServidor = 1;
 
 // The program owns its windows and data modules, as the suite's other programs do: they are
 // released, in the reverse order of their making, when the run ends.
@@ -34,10 +39,17 @@ int ExecutarPrograma(QApplication& aplicacao) {
   // application's name: Qt appends a display name to every window caption on X11, and the main
   // window's caption is its own.
   QApplication::setApplicationName(QString::fromUtf8(kTituloDaAplicacao));
+  // The boxes the data modules tell the user through; they outlive the modules.
+  InterlocutorDeCaixas caixas;
   FormMorvane = new TFormMorvane;
   DM = new TDM;
+  DM->FalarCom(caixas);
   InstalarEsperaDoServidor(DM->SQLConnection1);
   DM2 = new TDM2;
+  if (!DM2->FalhaDaConexao.isEmpty()) {
+    caixas.Mostrar(DM2->FalhaDaConexao, TipoMensagem::Erro);
+    std::exit(kSaidaSemServidor);
+  }
   Form2 = new TForm2;
   PrepararCapturaDaTela(FormMorvane);
   EncerrarAoReceberSinais(FormMorvane);

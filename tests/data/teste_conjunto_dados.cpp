@@ -13,6 +13,13 @@
 
 namespace {
 
+// What the data layer tells the user, kept as text: no widget takes part.
+struct InterlocutorGravado : Interlocutor {
+  QStringList mensagens;
+  void Mostrar(const QString& texto, TipoMensagem) override { mensagens << texto; }
+  bool PerguntarSimNao(const QString&) override { return false; }
+};
+
 class ConjuntoDados : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -21,6 +28,7 @@ class ConjuntoDados : public ::testing::Test {
     qputenv("QUILMORA_DB", banco_.toUtf8());
     qputenv("QUILMORA_ROOT", pasta_.path().toUtf8());
     dm_ = std::make_unique<TDM>();
+    dm_->FalarCom(interlocutor_);
     outra_ = std::make_unique<ConexaoSQL>(QStringLiteral("Outra"), banco_, QStringLiteral("WIN1252"));
     DialogosMostrados();
   }
@@ -67,6 +75,7 @@ class ConjuntoDados : public ::testing::Test {
 
   QTemporaryDir pasta_;
   QString banco_;
+  InterlocutorGravado interlocutor_;
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<ConexaoSQL> outra_;
   QStringList eventos_;
@@ -273,7 +282,9 @@ TEST_F(ConjuntoDados, ARefusedRowIsReportedWithTheServerReasonAndStaysPending) {
   c.FieldByName("GRUPO").SetString(QStringLiteral("SUP"));
   c.Post();
   EXPECT_EQ(c.ApplyUpdates(-1), 1);
-  const QStringList dialogos = DialogosMostrados();
+  // Told through what the data module was lent, and no box of its own.
+  EXPECT_TRUE(DialogosMostrados().isEmpty());
+  const QStringList dialogos = interlocutor_.mensagens;
   ASSERT_EQ(dialogos.size(), 1);
   EXPECT_TRUE(dialogos.first().contains(QStringLiteral("CODIGO = '000051'"))) << dialogos.first().toStdString();
   EXPECT_TRUE(dialogos.first().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY"))) << dialogos.first().toStdString();
@@ -307,7 +318,7 @@ TEST_F(ConjuntoDados, ApplyStopsAtTheFirstRefusedRowWithLimitZero) {
   Executar(QStringLiteral("update UNIDADES set UNIDADE = 'CX' where UNIDADE = 'cx'"));
   Executar(QStringLiteral("update UNIDADES set UNIDADE = 'FR' where UNIDADE = 'fr'"));
   EXPECT_EQ(u.ApplyUpdates(0), 1);
-  const QStringList dialogos = DialogosMostrados();
+  const QStringList dialogos = interlocutor_.mensagens;
   ASSERT_EQ(dialogos.size(), 1);
   EXPECT_TRUE(dialogos.first().contains(QStringLiteral("Registro não encontrado ou alterado por outro usuário")));
   EXPECT_EQ(u.ChangeCount(), 2);

@@ -23,6 +23,7 @@ void JanelaDemo::SetUp() {
   EscreverArquivo(PastaDoExecutavel() + QStringLiteral("QUILMORA.INI"),
                   LinhaIni(QStringLiteral("COR DE FUNDO DAS TELAS"), QStringLiteral("12632256")));
   DM = new TDM;
+  DM->FalarCom(caixas_);
   DialogosMostrados();
 }
 

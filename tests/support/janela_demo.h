@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "comum/mensagens.h"
 #include "shell/form_morvane.h"
 
 class JanelaDemo : public ::testing::Test {
@@ -36,6 +37,7 @@ class JanelaDemo : public ::testing::Test {
   QString BancoDasConsultas() const { return bancoDasConsultas_.isEmpty() ? banco() : bancoDasConsultas_; }
 
   QTemporaryDir pasta_;
+  InterlocutorDeCaixas caixas_;
   QString bancoDasConsultas_;
   std::unique_ptr<TFormMorvane> janela_;
 };

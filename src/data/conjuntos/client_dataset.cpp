@@ -14,7 +14,9 @@
 #include "comum/texto_1252.h"
 
 TClientDataSet::TClientDataSet(const QString& nome, TDataSetProvider& provider)
-    : ProviderName(&provider), AoRecusarLinhas(MostrarLinhasRecusadas), nome_(nome), provider_(provider) {
+    : ProviderName(&provider), AoRecusarLinhas([](TClientDataSet& ds, const std::vector<LinhaRecusada>& recusadas) {
+        RegistrarNoErroPadrao(TextoDasLinhasRecusadas(ds, recusadas));
+      }), nome_(nome), provider_(provider) {
   setObjectName(nome);
 }
 
@@ -798,9 +800,9 @@ void TClientDataSet::DefinirValorAtual(int indice, const ValorCampo& valor) {
   emit CampoMudou(indice);
 }
 
-void MostrarLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas) {
+QString TextoDasLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas) {
   QString texto = QStringLiteral("O servidor não gravou %1 alteração(ões) de %2:").arg(recusadas.size()).arg(dataset.objectName());
   for (const LinhaRecusada& r : recusadas) texto += QStringLiteral("\r\n\r\n%1\r\n%2").arg(r.registro, r.motivo);
   texto += QStringLiteral("\r\n\r\nAs alterações recusadas continuam pendentes neste computador.");
-  MostrarMensagem(texto, TipoMensagem::Erro);
+  return texto;
 }

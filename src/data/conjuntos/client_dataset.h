@@ -43,7 +43,8 @@ class TClientDataSet : public QObject {
       AfterScroll;
   std::function<void(TClientDataSet&, const std::exception&, AcaoErro&)> OnPostError;
   // Called once per application of changes that the server refused rows of; the refused changes
-  // stay in the log. Every dataset starts with the handler that shows them to the user.
+  // stay in the log. Every dataset starts with a line on standard error; its data module tells the
+  // user through what the screen lends it.
   std::function<void(TClientDataSet&, const std::vector<LinhaRecusada>&)> AoRecusarLinhas;
   // Asked when the server refuses a logged insert: it may correct the row's values and return true
   // to have the insert tried again within the same application of changes.
@@ -208,5 +209,5 @@ class FecharAoSair {
   TClientDataSet& dataset_;
 };
 
-// Shows the refused rows and the server's reasons in one message box.
-void MostrarLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas);
+// The refused rows and the server's reasons, as one message.
+QString TextoDasLinhasRecusadas(TClientDataSet& dataset, const std::vector<LinhaRecusada>& recusadas);

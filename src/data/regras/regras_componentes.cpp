@@ -10,7 +10,6 @@
 #include "data/texto_normal.h"
 #include "comum/erros.h"
 #include "comum/estado_sessao.h"
-#include "comum/mensagens.h"
 
 namespace {
 
@@ -55,8 +54,9 @@ void TRegrasComponentes::Instalar() {
   // A post that cannot be written into the cache is abandoned; the record stays as it was typed.
   c.OnPostError = [this](TClientDataSet&, const std::exception& falha, AcaoErro& acao) {
     if (!postAutomatico_)
-      MostrarMensagem(QStringLiteral("O registro não será gravado") + QStringLiteral("\r\n\r\n") +
-                      QString::fromUtf8(falha.what()));
+      tela_.Mostrar(QStringLiteral("O registro não será gravado") + QStringLiteral("\r\n\r\n") +
+                      QString::fromUtf8(falha.what()),
+                  TipoMensagem::Informacao);
     acao = AcaoErro::Abortar;
   };
   c.AoRecusarInclusao = [this](TClientDataSet& ds, const EDatabaseError& falha, std::vector<ValorCampo>& valores) {
@@ -142,18 +142,19 @@ void TRegrasComponentes::ComponentesBeforePost(TClientDataSet& ds) {
   if (anterior.isEmpty() || anterior == novaDescricao || EstadoSessao.PerguntaSubstituicaoFeita) return;
   EstadoSessao.PerguntaSubstituicaoFeita = true;
   const QChar aspas = QLatin1Char('"');
-  if (PerguntarSimNao(QStringLiteral("Deseja substituir a descrição ") + aspas + anterior + aspas +
+  if (tela_.PerguntarSimNao(QStringLiteral("Deseja substituir a descrição ") + aspas + anterior + aspas +
                       QStringLiteral(" pela nova descrição ") + aspas + novaDescricao + aspas +
                       QStringLiteral(" nos registros anteriores de todos os arquivos ") + QStringLiteral("do sistema?")))
     return;
-  const bool naoSubstituir = PerguntarSimNao(
+  const bool naoSubstituir = tela_.PerguntarSimNao(
       QStringLiteral("Se a substituição não for feita, alguns relatórios poderão apresentar erros de consistência uma vez "
                      "que a descrição antiga ") +
       aspas + anterior + aspas + QStringLiteral(" não será mais encontrada aqui no Cadastro DM.Componentes. ") +
       QStringLiteral("Confirma que NÃO deseja fazer a substituição?"));
-  MostrarMensagem(naoSubstituir
+  tela_.Mostrar(naoSubstituir
                       ? QStringLiteral("A alteração da descrição do componentes será feita somente aqui no Cadastro de DM.Componentes.")
-                      : QStringLiteral("A alteração da descrição do componente será feita em todos os arquivos."));
+                      : QStringLiteral("A alteração da descrição do componente será feita em todos os arquivos."),
+                TipoMensagem::Informacao);
 }
 
 void TRegrasComponentes::ComponentesAfterPost(TClientDataSet& ds) {
@@ -189,9 +190,10 @@ void TRegrasComponentes::ComponentesAfterPost(TClientDataSet& ds) {
   codigosTrocados_.clear();
   ds.ApplyUpdates(-1);
   for (const auto& [tomado, dado] : codigosTrocados_)
-    MostrarMensagem(QStringLiteral("O código %1 foi usado por outro terminal ao mesmo tempo. Este produto foi gravado "
+    tela_.Mostrar(QStringLiteral("O código %1 foi usado por outro terminal ao mesmo tempo. Este produto foi gravado "
                                    "com o código %2.")
-                        .arg(tomado, dado));
+                        .arg(tomado, dado),
+                  TipoMensagem::Informacao);
   codigosTrocados_.clear();
   ds.Refresh();
 }
@@ -326,9 +328,10 @@ void TRegrasComponentes::CriarLoteInicial() {
     throw;
   } catch (const std::exception&) {
     const QChar aspas = QLatin1Char('"');
-    MostrarMensagem(QStringLiteral("Erro ao tentar incluir estoque para ") + aspas + QLatin1Char('\'') + descricao +
+    tela_.Mostrar(QStringLiteral("Erro ao tentar incluir estoque para ") + aspas + QLatin1Char('\'') + descricao +
                     QLatin1Char('\'') + aspas + QStringLiteral(". Insira o estoque manualmente acessando a ") + aspas +
-                    QStringLiteral("Tela Posição Atual do Estoque") + aspas + QLatin1Char('.'));
+                    QStringLiteral("Tela Posição Atual do Estoque") + aspas + QLatin1Char('.'),
+                  TipoMensagem::Informacao);
   }
 }
 

@@ -1,10 +1,12 @@
-// What the product record rules need of the product screen: the four screen-state operations and
-// the few boxes the rules read, move or unlock. The screen implements it.
+// What the product record rules need of the product screen: the four screen-state operations, the
+// few boxes the rules read, move or unlock, and its messages and questions. The screen implements it.
 #pragma once
 
 #include <QString>
 
-class TelaProdutos {
+#include "comum/interlocutor.h"
+
+class TelaProdutos : public Interlocutor {
  public:
   virtual ~TelaProdutos() = default;
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/process_state.h"
 #include "stack/address_resolver.h"
 #include "stack/modules.h"
 #include "stack/stack_walk.h"
 #include "stack/thread_stacks.h"
-#include "pipeline/process_state.h"
 
 namespace {
 

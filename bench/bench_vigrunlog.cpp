@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "pipeline/process_state.h"
+#include "core/process_state.h"
 #include "pipeline/report_pipeline.h"
 #include "report/log_file.h"
 #include "vigrunlog/VigrunLog.h"

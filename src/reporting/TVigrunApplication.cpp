@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "pipeline/exception_info.h"
+#include "core/exception_info.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include "data/conjuntos/sql_query.h"
 #include "data/erro_banco.h"
 #include "data/firebird/anexo_firebird.h"
-#include "reporting/options/data_block.h"
-#include "reporting/report/log_file.h"
+#include "options/data_block.h"
+#include "report/log_file.h"
+#include "screen/painel_senha.h"
 #include "support/arquivos.h"
 #include "support/consulta.h"
 #include "support/servidor_firebird.h"
-#include "screen/painel_senha.h"
 #include "support/tela_real.h"
 
 namespace {

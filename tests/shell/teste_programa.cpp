@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "reporting/report/log_file.h"
+#include "report/log_file.h"
 #include "support/arquivos.h"
 #include "support/programa.h"
 #include "support/servidor_firebird.h"

@@ -8,7 +8,7 @@
 #include <QProcess>
 
 #include "arquivos.h"
-#include "reporting/report/log_file.h"
+#include "report/log_file.h"
 
 ProgramaEmTeste::ProgramaEmTeste(const QString& pasta, const QString& pastaQuilmora)
     : pasta_(pasta), pastaQuilmora_(pastaQuilmora) {

@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QTemporaryFile>
 
-#include "reporting/report/log_file.h"
+#include "report/log_file.h"
 #include <QThread>
 #include <signal.h>
 #include <xcb/xcb.h>

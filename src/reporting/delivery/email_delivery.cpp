@@ -9,9 +9,9 @@
 #include <chrono>
 #include <optional>
 
-#include "mx_lookup.h"
-#include "smtp_client.h"
-#include "../report/formats.h"
+#include "delivery/mx_lookup.h"
+#include "delivery/smtp_client.h"
+#include "report/formats.h"
 
 QString SenderLine(const QString& configured, const QString& userName) {
   if (configured.contains(QLatin1Char('"')) || configured.contains(QLatin1Char('<'))) return configured;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "mime_message.h"
+#include "delivery/mime_message.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 struct TEmail {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "html_page.h"
+#include "delivery/html_page.h"
 
 enum class TFormMethod { Get = 0, PostForm = 1, PostMultipart = 2 };
 

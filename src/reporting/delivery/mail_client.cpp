@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "../report/variables.h"
+#include "report/variables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "email_delivery.h"
+#include "delivery/email_delivery.h"
 #include "vigrunlog/VigrunLog.h"
 
 struct TMailClientResult {

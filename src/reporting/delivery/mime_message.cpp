@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QUrl>
 
-#include "../report/text_1252.h"
+#include "report/text_1252.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <QRegularExpression>
 
-#include "client_socket.h"
-#include "dns_message.h"
-#include "../system/proc_readers.h"
-#include "../system/system_values.h"
+#include "delivery/client_socket.h"
+#include "delivery/dns_message.h"
+#include "system/proc_readers.h"
+#include "system/system_values.h"
 
 QStringList DnsServers(const TVigrunModuleOptions& o) {
   QStringList servers = o.DNSServers.split(QRegularExpression(QStringLiteral("[;, ]")), Qt::SkipEmptyParts);

@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "../report/attachment_names.h"
+#include "report/attachment_names.h"
 
 namespace {
 

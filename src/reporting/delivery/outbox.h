@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "report_sender.h"
+#include "delivery/report_sender.h"
 
 constexpr int kMaxPendingReports = 20;
 

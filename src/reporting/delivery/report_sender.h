@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "../report/variables.h"
+#include "report/variables.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 class TVigrunSendProgress;

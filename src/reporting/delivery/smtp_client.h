@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "client_socket.h"
+#include "delivery/client_socket.h"
 
 class TVigrunClientSMTP : public TVigrunClientSocket {
  public:

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "http_connection.h"
+#include "delivery/http_connection.h"
 
 struct TTrackerReport {
   QString BugIdentifier, ExceptionClass, Message, Version;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "mime_message.h"
+#include "delivery/mime_message.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 struct TWebAddress {

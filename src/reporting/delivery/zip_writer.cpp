@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <zlib.h>
 
-#include "../report/variables.h"
+#include "report/variables.h"
 
 namespace {
 

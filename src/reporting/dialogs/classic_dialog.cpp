@@ -15,8 +15,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "dialog_behaviour.h"
-#include "../pipeline/events.h"
+#include "core/events.h"
+#include "dialogs/dialog_behaviour.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "dialog_result.h"
+#include "dialogs/dialog_result.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 class QCheckBox;

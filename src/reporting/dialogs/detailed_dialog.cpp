@@ -19,10 +19,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "dialog_behaviour.h"
-#include "own_caption.h"
-#include "report_table_rows.h"
-#include "../pipeline/events.h"
+#include "core/events.h"
+#include "dialogs/dialog_behaviour.h"
+#include "dialogs/own_caption.h"
+#include "dialogs/report_table_rows.h"
 
 namespace {
 

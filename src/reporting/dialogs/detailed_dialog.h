@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "dialog_result.h"
-#include "dialog_settings.h"
+#include "dialogs/dialog_result.h"
+#include "dialogs/dialog_settings.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 class QCheckBox;

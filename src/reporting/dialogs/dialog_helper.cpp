@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "../report/text_1252.h"
-#include "dialog_settings.h"
+#include "dialogs/dialog_settings.h"
+#include "report/text_1252.h"
 
 extern char** environ;
 

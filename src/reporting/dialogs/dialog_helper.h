@@ -1,7 +1,7 @@
 // Running the dialog helper program, for a process whose own GUI cannot show the dialog.
 #pragma once
 
-#include "dialog_result.h"
+#include "dialogs/dialog_result.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 // The helper's path: $VIGRUNLOG_DIALOG_HELPER, else "vigrun_dialog" beside the program.

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <cstdlib>
 
-#include "../report/variables.h"
+#include "report/variables.h"
 
 namespace {
 

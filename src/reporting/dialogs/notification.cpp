@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "classic_dialog.h"
-#include "detailed_dialog.h"
-#include "dialog_settings.h"
-#include "message_box.h"
-#include "request_dialog.h"
-#include "../pipeline/failures.h"
+#include "core/failures.h"
+#include "dialogs/classic_dialog.h"
+#include "dialogs/detailed_dialog.h"
+#include "dialogs/dialog_settings.h"
+#include "dialogs/message_box.h"
+#include "dialogs/request_dialog.h"
 
 namespace {
 

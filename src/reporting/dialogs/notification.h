@@ -2,7 +2,7 @@
 // another one or an event refuses the termination the user asked for.
 #pragma once
 
-#include "dialog_result.h"
+#include "dialogs/dialog_result.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 // Runs in the GUI thread. `requestTerminate` announces a termination the user asked for and

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialog_behaviour.h"
+#include "dialogs/dialog_behaviour.h"
 
 TVigrunRequestDialog::TVigrunRequestDialog(const TVigrunModuleOptions& o) {
   setObjectName(QStringLiteral("VG_REQUEST"));

@@ -7,9 +7,9 @@
 #include <QThread>
 #include <QWidget>
 
-#include "../pipeline/dispatch.h"
-#include "../pipeline/process_state.h"
-#include "raise_capture.h"
+#include "core/process_state.h"
+#include "interception/raise_capture.h"
+#include "pipeline/dispatch.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {

@@ -21,13 +21,14 @@
 #include <cstring>
 #include <exception>
 
-#include "minimal_report.h"
-#include "thread_tracking.h"
-#include "../leaks/memory_layer.h"
-#include "../pipeline/dispatch.h"
-#include "../pipeline/process_state.h"
-#include "../pipeline/report_pipeline.h"
-#include "../stack/cpu_context.h"
+#include "core/fatal_report.h"
+#include "core/library_threads.h"
+#include "core/process_state.h"
+#include "interception/minimal_report.h"
+#include "leaks/memory_layer.h"
+#include "pipeline/dispatch.h"
+#include "pipeline/report_pipeline.h"
+#include "stack/cpu_context.h"
 #include "vigrunlog/VigrunExceptions.h"
 
 namespace {
@@ -43,9 +44,6 @@ std::atomic<int> handledSignal{0};
 std::atomic<pid_t> failingThread{0};
 std::atomic<pid_t> reportingThread{0};
 bool reporterStarted = false;
-std::atomic<bool> waitingForUser{false};
-// 0 while the whole report is under way, 1 once it writes the log, 2 once the handler gave up on it.
-std::atomic<int> logClaim{0};
 int wakePipe[2] = {-1, -1};
 int donePipe[2] = {-1, -1};
 
@@ -163,7 +161,7 @@ bool FullReportDone() {
       return ::read(donePipe[0], &byte, 1) == 1 && byte == 'd';
     }
     if (ready < 0 && errno != EINTR) return false;
-    if (!waitingForUser.load()) waited += kSlice;
+    if (!FatalReportIsWaitingForUser()) waited += kSlice;
   }
   return false;
 }
@@ -201,8 +199,7 @@ void FatalSignal(int signal, siginfo_t* info, void* context) {
   // The word waits in the pipe when the reporting thread has not reached its read yet.
   const bool woken = reporterStarted && ::write(wakePipe[1], &wake, 1) == 1;
   if (!woken || !FullReportDone()) {
-    int running = 0;
-    if (logClaim.compare_exchange_strong(running, 2)) {
+    if (ClaimLogForMinimalReport()) {
       WriteMinimalReport(signal, info, static_cast<const ucontext_t*>(context), capture.StackTop);
     } else {
       // The whole report is being written: it gets a little longer.
@@ -231,9 +228,3 @@ void InstallFatalSignalHandlers() {
   for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
 }
 
-void FatalReportWaitsForUser(bool waiting) { waitingForUser = waiting; }
-
-bool ClaimLogForFatalReport() {
-  int running = 0;
-  return logClaim.compare_exchange_strong(running, 1);
-}

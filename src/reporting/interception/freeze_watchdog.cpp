@@ -12,10 +12,10 @@
 #include <mutex>
 #include <thread>
 
-#include "../pipeline/dispatch.h"
-#include "../pipeline/exception_info.h"
-#include "../pipeline/process_state.h"
-#include "../stack/thread_stacks.h"
+#include "core/exception_info.h"
+#include "core/process_state.h"
+#include "pipeline/dispatch.h"
+#include "stack/thread_stacks.h"
 #include "vigrunlog/VigrunExceptions.h"
 #include "vigrunlog/VigrunLog.h"
 

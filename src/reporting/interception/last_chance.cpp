@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "thread_tracking.h"
-#include "../pipeline/process_state.h"
+#include "core/process_state.h"
+#include "interception/thread_tracking.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {

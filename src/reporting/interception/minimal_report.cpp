@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "../pipeline/report_pipeline.h"
+#include "pipeline/report_pipeline.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "../pipeline/exception_info.h"
-#include "../pipeline/process_state.h"
+#include "core/exception_info.h"
+#include "core/process_state.h"
 
 namespace {
 

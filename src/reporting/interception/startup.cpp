@@ -10,19 +10,19 @@
 #include <exception>
 #include <functional>
 
-#include "fatal_signals.h"
-#include "freeze_watchdog.h"
-#include "last_chance.h"
-#include "thread_tracking.h"
-#include "../leaks/leak_report.h"
-#include "../leaks/memory_layer.h"
-#include "../stack/thread_stacks.h"
-#include "../options/data_block.h"
-#include "../pipeline/exception_info.h"
-#include "../pipeline/failures.h"
-#include "../pipeline/pending_resend.h"
-#include "../pipeline/process_state.h"
-#include "../pipeline/send_step.h"
+#include "core/exception_info.h"
+#include "core/failures.h"
+#include "core/process_state.h"
+#include "interception/fatal_signals.h"
+#include "interception/freeze_watchdog.h"
+#include "interception/last_chance.h"
+#include "interception/thread_tracking.h"
+#include "leaks/leak_report.h"
+#include "leaks/memory_layer.h"
+#include "options/data_block.h"
+#include "pipeline/pending_resend.h"
+#include "pipeline/send_step.h"
+#include "stack/thread_stacks.h"
 #include "vigrunlog/VigrunLog.h"
 
 namespace {

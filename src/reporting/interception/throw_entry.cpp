@@ -3,7 +3,7 @@
 // run-time's own. No C++ header here: they declare the entry with types of their own.
 #include <dlfcn.h>
 
-#include "raise_capture.h"
+#include "interception/raise_capture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <new>
 
-#include "layer_entries.h"
+#include "leaks/layer_entries.h"
 
 namespace {
 

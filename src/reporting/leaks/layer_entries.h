@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "memory_layer.h"
+#include "leaks/memory_layer.h"
 
 // Null when the previous manager has no memory (errno is ENOMEM then).
 void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, const void* frame, bool zero);

@@ -10,15 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "object_class.h"
-#include "program_end.h"
-#include "../pipeline/dispatch.h"
-#include "../pipeline/exception_info.h"
-#include "../pipeline/process_state.h"
-#include "../stack/address_resolver.h"
-#include "../stack/call_patterns.h"
-#include "../stack/memory_reader.h"
-#include "../stack/modules.h"
+#include "core/exception_info.h"
+#include "core/process_state.h"
+#include "leaks/object_class.h"
+#include "leaks/program_end.h"
+#include "pipeline/dispatch.h"
+#include "stack/address_resolver.h"
+#include "stack/call_patterns.h"
+#include "stack/memory_reader.h"
+#include "stack/modules.h"
 #include "vigrunlog/TVigrunStackList.h"
 #include "vigrunlog/VigrunExceptions.h"
 

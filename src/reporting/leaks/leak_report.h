@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "memory_layer.h"
+#include "leaks/memory_layer.h"
 
 // Processes the live blocks and dispatches the leak report when any leak has a source line; then
 // the layer stays out of the way of the allocations that follow.

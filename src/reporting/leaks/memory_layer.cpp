@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "layer_entries.h"
+#include "leaks/layer_entries.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t size);

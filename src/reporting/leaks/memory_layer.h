@@ -1,6 +1,7 @@
 // The leak-catching memory layer: every allocation of the process passes through it and on to
 // glibc's allocator, enlarged by a header that records where it was made and a footer that shows
-// an overrun. The live blocks form one list, read at the end of the run for the leak report.
+// an overrun. The live blocks sit in per-thread lists (threads past the first 128 share one more),
+// read together at the end of the run for the leak report.
 #pragma once
 
 #include <cstddef>

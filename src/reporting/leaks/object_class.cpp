@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "../stack/memory_reader.h"
+#include "stack/memory_reader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of the same code do not.
 #include "bug_identifier.h"
 
-#include "../report/text_1252.h"
+#include "report/text_1252.h"
 
 std::uint16_t Crc16Xmodem(const QByteArray& bytes) {
   std::uint16_t crc = 0;

@@ -2,7 +2,7 @@
 // and agrees on whether the application caught it, decides how it is handled.
 #pragma once
 
-#include "exception_info.h"
+#include "core/exception_info.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 struct TFilterDecision {

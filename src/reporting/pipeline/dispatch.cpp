@@ -12,15 +12,12 @@
 #include <chrono>
 #include <thread>
 
-#include "../interception/thread_tracking.h"
-#include "process_state.h"
-#include "report_pipeline.h"
+#include "core/failing_thread.h"
+#include "core/library_threads.h"
+#include "core/process_state.h"
+#include "pipeline/report_pipeline.h"
 
 namespace {
-
-thread_local bool failingThread = false;
-std::atomic<bool> failingThreadWaits{false};
-thread_local bool runsPipelineItself = false;
 
 struct HandlingThread {
   TExceptNotifyParams* Params;
@@ -113,26 +110,6 @@ void StoreFailingClass(const TExceptNotifyParams& params) {
 
 }  // namespace
 
-bool InFailingThread() { return failingThread || runsPipelineItself; }
-
-void RunInExceptionThread(const std::function<void()>& step) {
-  if (State().Finalising) return;
-  // Nobody waits to run it (no report is under way): the step runs where it is.
-  if (InFailingThread() || !failingThreadWaits.load()) {
-    try {
-      step();
-    } catch (...) {
-    }
-    return;
-  }
-  TPendingStep& p = State().Pending;
-  std::function<void()> copy = step;
-  std::unique_lock lock(p.Lock);
-  p.Step = &copy;
-  p.Changed.notify_all();
-  while (p.Step) p.Changed.wait_for(lock, std::chrono::milliseconds(10));
-}
-
 bool DispatchException(TExceptNotifyParams params) {
   TVigrunProcessState& s = State();
   if (!s.Enabled || params.Exception.IsAbort()) return true;
@@ -156,26 +133,26 @@ bool DispatchException(TExceptNotifyParams params) {
   bool answer = true;
   const bool direct = params.Kind == TEntryKind::Leak || params.Kind == TEntryKind::FatalSignal;
   if (direct) {
-    runsPipelineItself = true;
+    MarkPipelineRunsHere(true);
     answer = RunReportPipeline(params);
-    runsPipelineItself = false;
+    MarkPipelineRunsHere(false);
   } else {
-    failingThread = true;
+    MarkFailingThread(true);
     HandlingThread h{&params};
     pthread_t thread;
     if (StartLibraryThread(&thread, RunHandlingThread, &h) == 0) {
-      failingThreadWaits = true;
+      FailingThreadWaits(true);
       WaitForHandlingThread(h);
-      failingThreadWaits = false;
+      FailingThreadWaits(false);
       pthread_join(thread, nullptr);
       answer = h.Answer;
     } else {
       // No thread can be started (resources exhausted): the failing thread runs the pipeline itself.
-      runsPipelineItself = true;
+      MarkPipelineRunsHere(true);
       answer = RunReportPipeline(params);
-      runsPipelineItself = false;
+      MarkPipelineRunsHere(false);
     }
-    failingThread = false;
+    MarkFailingThread(false);
   }
   t.ContextValid = false;
   t.Object = nullptr;

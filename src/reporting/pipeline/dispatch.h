@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "exception_info.h"
-#include "../report/report_data.h"
+#include "core/exception_info.h"
+#include "report/report_data.h"
 
 // How a failure reached the library.
 enum class TEntryKind { LastChance = 0, Application = 1, OtherHook = 2, FatalSignal = 3, Freeze = 4, Leak = 5 };
@@ -30,8 +30,3 @@ struct TExceptNotifyParams {
 // Processes one failure; true when the caller's standard handling goes on.
 bool DispatchException(TExceptNotifyParams params);
 
-// Runs a step in the failing thread (events, dialogs) and waits for it; exceptions it raises are swallowed.
-void RunInExceptionThread(const std::function<void()>& step);
-
-// True while the calling thread is the one that failed, or runs the pipeline itself.
-bool InFailingThread();

@@ -10,9 +10,9 @@
 #include <new>
 #include <thread>
 
-#include "process_state.h"
-#include "report_pipeline.h"
-#include "../delivery/outbox.h"
+#include "core/process_state.h"
+#include "delivery/outbox.h"
+#include "pipeline/report_pipeline.h"
 
 namespace {
 

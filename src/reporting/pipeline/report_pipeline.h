@@ -1,7 +1,7 @@
 // The ordered pipeline of one failure: filters, report, events, dialog, log, terminate.
 #pragma once
 
-#include "dispatch.h"
+#include "pipeline/dispatch.h"
 
 // True when the caller's standard handling goes on.
 bool RunReportPipeline(TExceptNotifyParams& params);

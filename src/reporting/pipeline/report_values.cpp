@@ -10,10 +10,10 @@
 #include <QFile>
 #include <QSysInfo>
 
-#include "../report/formats.h"
-#include "../stack/modules.h"
-#include "../report/report_tables.h"
-#include "process_state.h"
+#include "core/process_state.h"
+#include "report/formats.h"
+#include "report/report_tables.h"
+#include "stack/modules.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The values of the report's general items that this process can tell about a failure.
 #pragma once
 
-#include "dispatch.h"
-#include "../report/report_data.h"
+#include "pipeline/dispatch.h"
+#include "report/report_data.h"
 
 struct TModuleNames {
   QString Path, Description, Version;

@@ -9,12 +9,13 @@
 #include <mutex>
 #include <thread>
 
-#include "dispatch.h"
-#include "process_state.h"
-#include "repeated_crash.h"
-#include "terminate_restart.h"
-#include "../dialogs/message_box.h"
-#include "../dialogs/send_progress.h"
+#include "core/failing_thread.h"
+#include "core/process_state.h"
+#include "dialogs/message_box.h"
+#include "dialogs/send_progress.h"
+#include "pipeline/dispatch.h"
+#include "pipeline/repeated_crash.h"
+#include "pipeline/terminate_restart.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // or in a send thread of its own when `SendInBackground` is set.
 #pragma once
 
-#include "../delivery/report_sender.h"
+#include "delivery/report_sender.h"
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 // Sends the report; the picture of the request is removed afterwards. Answers true when the send

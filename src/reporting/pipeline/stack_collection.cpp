@@ -3,10 +3,10 @@
 
 #include <mutex>
 
-#include "../stack/address_resolver.h"
-#include "../stack/assembler.h"
-#include "../stack/stack_walk.h"
-#include "../stack/thread_stacks.h"
+#include "stack/address_resolver.h"
+#include "stack/assembler.h"
+#include "stack/stack_walk.h"
+#include "stack/thread_stacks.h"
 
 namespace {
 

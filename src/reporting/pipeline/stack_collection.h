@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "dispatch.h"
-#include "process_state.h"
+#include "core/process_state.h"
+#include "pipeline/dispatch.h"
 
 struct TCollectedStacks {
   TVigrunCpuState Cpu;  // registers with the stack and code around the exception

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "events.h"
-#include "process_state.h"
+#include "core/events.h"
+#include "core/process_state.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 // The file is 8-bit text; a part of it that holds no table row ("-\r\n|") is no report and is dropped.
 #include "log_file.h"
-#include "variables.h"
+#include "report/variables.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "text_1252.h"
+#include "report/text_1252.h"
 
 namespace {
 

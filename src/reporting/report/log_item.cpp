@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "formats.h"
+#include "report/formats.h"
 
 void TLogItem::AddSection(const QString& label) {
   ++section_;

@@ -2,8 +2,8 @@
 // numbers of the others, which the log's item look-ups ("2.7", "2.8") rely on.
 #include "report_builder.h"
 
-#include "log_item.h"
-#include "report_tables.h"
+#include "report/log_item.h"
+#include "report/report_tables.h"
 
 namespace {
 

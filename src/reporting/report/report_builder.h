@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "report_data.h"
+#include "report/report_data.h"
 
 constexpr char kVigrunReportHeader[] = "VigrunLog 6.0.21\r\n\r\n";
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "report_data.h"
+#include "report/report_data.h"
 
 // An address as the report writes it: the pointer's width in upper-case hexadecimal digits.
 QString HexAddress(std::uintptr_t address, int digits = 16);

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "text_1252.h"
+#include "report/text_1252.h"
 
 namespace {
 

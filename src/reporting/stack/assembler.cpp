@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "address_resolver.h"
-#include "memory_reader.h"
+#include "stack/address_resolver.h"
+#include "stack/memory_reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../report/report_data.h"
+#include "report/report_data.h"
 
 class TAddressResolver;
 

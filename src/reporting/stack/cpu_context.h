@@ -3,7 +3,7 @@
 
 #include <ucontext.h>
 
-#include "../report/report_data.h"
+#include "report/report_data.h"
 
 // Plain copies only: it runs inside signal handlers.
 inline void CopyRegisters(const ucontext_t* context, TVigrunCpuState& cpu) {

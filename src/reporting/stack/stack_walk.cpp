@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "address_resolver.h"
-#include "call_patterns.h"
-#include "memory_reader.h"
-#include "modules.h"
+#include "stack/address_resolver.h"
+#include "stack/call_patterns.h"
+#include "stack/memory_reader.h"
+#include "stack/modules.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../report/report_data.h"
+#include "report/report_data.h"
 #include "vigrunlog/TVigrunStackList.h"
 
 class TAddressResolver;

@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <mutex>
 
-#include "cpu_context.h"
-#include "memory_reader.h"
-#include "stack_walk.h"
+#include "stack/cpu_context.h"
+#include "stack/memory_reader.h"
+#include "stack/stack_walk.h"
 
 namespace {
 

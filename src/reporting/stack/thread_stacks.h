@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../report/report_data.h"
+#include "report/report_data.h"
 
 // The signal that stops a thread while its stack is read.
 int SuspendSignal();

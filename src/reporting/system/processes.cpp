@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "proc_readers.h"
-#include "../stack/modules.h"
+#include "stack/modules.h"
+#include "system/proc_readers.h"
 
 TVigrunProcessesList ReadProcesses() {
   TVigrunProcessesList list;

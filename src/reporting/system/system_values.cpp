@@ -20,8 +20,8 @@
 #include <QSysInfo>
 #include <cmath>
 
-#include "proc_readers.h"
-#include "../report/formats.h"
+#include "report/formats.h"
+#include "system/proc_readers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../report/report_data.h"
+#include "report/report_data.h"
 
 // One network adapter's IPv4 configuration; 0 is a missing address.
 struct TNetworkAdapter {

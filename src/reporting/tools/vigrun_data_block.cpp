@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "../options/data_block.h"
+#include "options/data_block.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "../dialogs/notification.h"
-#include "../report/text_1252.h"
+#include "dialogs/notification.h"
+#include "report/text_1252.h"
 
 namespace {
 

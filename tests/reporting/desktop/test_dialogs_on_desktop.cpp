@@ -43,10 +43,11 @@ QString ActiveWindowCalled(const QString& caption, int timeoutMs = 20000) {
     window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                       QLatin1Char('^') + QRegularExpression::escape(caption) + QLatin1Char('$')})
                  .section(QLatin1Char('\n'), -1);
-    if (!window.isEmpty() && Xdotool({QStringLiteral("getactivewindow")}) == window) {
-      QThread::msleep(300);  // the dialog takes the keys once it has handled its activation
+    // Keys go where the X server's input focus is; its focus-in event reaches the dialog before
+    // any key sent after it.
+    if (!window.isEmpty() && Xdotool({QStringLiteral("getactivewindow")}) == window &&
+        Xdotool({QStringLiteral("getwindowfocus")}) == window)
       return window;
-    }
     QThread::msleep(50);
   }
   return {};
@@ -74,24 +75,34 @@ QRect Geometry(const QString& window) {
   return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
 }
 
+// The window's client area once it stands at `expected` (give or take a few pixels), or where it
+// stands after a few seconds.
+QRect GeometryOnceMoved(const QString& window, QPoint expected) {
+  QElapsedTimer clock;
+  clock.start();
+  QRect area = Geometry(window);
+  while ((area.topLeft() - expected).manhattanLength() > 8 && clock.elapsed() < 5000) {
+    QThread::msleep(50);
+    area = Geometry(window);
+  }
+  return area;
+}
+
 QImage Grab(const QRect& area) {
   return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void Key(const QString& keys) {
   Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-  QThread::msleep(150);
 }
 
 void Type(const QString& text) {
   Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
-  QThread::msleep(150);
 }
 
 void Click(const QString& window, QPoint point) {
   Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()), QString::number(point.y()),
            QStringLiteral("click"), QStringLiteral("1")});
-  QThread::msleep(150);
 }
 
 FailingProgram OnTheDesktop(const QString& name) {
@@ -123,14 +134,10 @@ TEST(DialogsOnTheDesktop, AfterAFaultTheHelpersDetailedDialogIsMovedByItsOwnCapt
   // Dragging the caption moves the dialog.
   Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), dialog, QString::number(before.width() - 60), QStringLiteral("10"),
            QStringLiteral("mousedown"), QStringLiteral("1")});
-  QThread::msleep(200);
   Xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-60"), QStringLiteral("40")});
-  QThread::msleep(200);
   Xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-60"), QStringLiteral("40")});
-  QThread::msleep(200);
   Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-  QThread::msleep(300);
-  const QRect after = Geometry(dialog);
+  const QRect after = GeometryOnceMoved(dialog, before.topLeft() + QPoint(-120, 80));
   EXPECT_NEAR(after.x() - before.x(), -120, 4);
   EXPECT_NEAR(after.y() - before.y(), 80, 4);
 

@@ -10,13 +10,13 @@
 #include <QSysInfo>
 #include <cstdio>
 
-#include "../report/report_tables.h"
-#include "../report/text_1252.h"
-#include "../report/variables.h"
-#include "process_state.h"
-#include "../stack/address_resolver.h"
-#include "../stack/modules.h"
-#include "../stack/stack_walk.h"
+#include "core/process_state.h"
+#include "report/report_tables.h"
+#include "report/text_1252.h"
+#include "report/variables.h"
+#include "stack/address_resolver.h"
+#include "stack/modules.h"
+#include "stack/stack_walk.h"
 
 namespace {
 

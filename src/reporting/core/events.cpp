@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "dispatch.h"
-#include "process_state.h"
-#include "../options/data_block.h"
+#include "core/failing_thread.h"
+#include "core/process_state.h"
+#include "options/data_block.h"
 
 namespace {
 

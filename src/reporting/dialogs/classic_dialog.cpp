@@ -51,28 +51,48 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   result_.Screenshot = o.ScreenshotChecked;
 
   auto* layout = new QVBoxLayout(this);
-  auto* title = Label(o.Texts[26], this, "102");
+  AddTitleAndMessage(layout, fonts.Title);
+  AddTerminateBox(layout);
+  AddRequest(layout);
+  AddEmailRow(layout, email);
+  AddButtons(layout);
+  if (context.CanSend)
+    send_->setDefault(true);
+  else
+    OnlyTell();
+  ConnectButtons();
+  CentreOnActiveMonitor();
+}
+
+void TVigrunClassicDialog::AddTitleAndMessage(QVBoxLayout* layout, const QFont& titleFont) {
+  auto* title = Label(options_.Texts[26], this, "102");
   title->setAutoFillBackground(true);
   QPalette white = title->palette();
   white.setColor(QPalette::Window, Qt::white);
   title->setPalette(white);
   title->setMargin(8);
-  title->setFont(fonts.Title);
+  title->setFont(titleFont);
   layout->addWidget(title);
 
-  auto* message = new QPlainTextEdit(context.Message, this);
+  auto* message = new QPlainTextEdit(context_.Message, this);
   message->setObjectName(QStringLiteral("103"));
   message->setReadOnly(true);
   // Tab moves on, in every box of the dialogs: a tab character has no place in a report.
   message->setTabChangesFocus(true);
   message->setMaximumHeight(60);
   layout->addWidget(message);
+}
 
-  terminate_ = new QCheckBox(context.TerminateRestarts ? o.Texts[27] : o.Texts[28], this);
+void TVigrunClassicDialog::AddTerminateBox(QVBoxLayout* layout) {
+  terminate_ = new QCheckBox(context_.TerminateRestarts ? options_.Texts[27] : options_.Texts[28], this);
   terminate_->setObjectName(QStringLiteral("104"));
-  terminate_->setVisible(context.ShowTerminate);
+  terminate_->setVisible(context_.ShowTerminate);
   layout->addWidget(terminate_);
+}
 
+// The request to send, the link to the detailed dialog and the box for what the user was doing.
+void TVigrunClassicDialog::AddRequest(QVBoxLayout* layout) {
+  const TVigrunModuleOptions& o = options_;
   auto* request = Label(o.Texts[29], this, "105");
   QFont bold = request->font();
   bold.setWeight(QFont::Bold);
@@ -92,38 +112,43 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   reproduce_->setMaximumHeight(70);
   reproduce_->setTabChangesFocus(true);
   layout->addWidget(reproduce_);
-  auto* emailLabel = Label(o.Texts[34], this, "110");
+}
+
+void TVigrunClassicDialog::AddEmailRow(QVBoxLayout* layout, const QString& email) {
+  emailLabel_ = Label(options_.Texts[34], this, "110");
   email_ = new QLineEdit(email, this);
   email_->setObjectName(QStringLiteral("111"));
-  layout->addWidget(emailLabel);
+  layout->addWidget(emailLabel_);
   layout->addWidget(email_);
+}
 
+void TVigrunClassicDialog::AddButtons(QVBoxLayout* layout) {
   auto* buttons = new QHBoxLayout;
-  custom_ = new QPushButton(o.Texts[21], this);
+  custom_ = new QPushButton(options_.Texts[21], this);
   custom_->setObjectName(QStringLiteral("1002"));
-  custom_->setVisible(o.ShowCustomButton);
+  custom_->setVisible(options_.ShowCustomButton);
   custom_->setAutoDefault(false);
   buttons->addWidget(custom_);
   buttons->addStretch();
-  send_ = new QPushButton(o.Texts[35], this);
+  send_ = new QPushButton(options_.Texts[35], this);
   send_->setObjectName(QStringLiteral("1000"));
-  dontSend_ = new QPushButton(o.Texts[36], this);
+  dontSend_ = new QPushButton(options_.Texts[36], this);
   dontSend_->setObjectName(QStringLiteral("1001"));
   buttons->addWidget(send_);
   buttons->addWidget(dontSend_);
   layout->addLayout(buttons);
+}
 
-  if (context.CanSend) {
-    send_->setDefault(true);
-  } else {
-    send_->setVisible(false);
-    send_->setEnabled(false);
-    dontSend_->setText(o.Texts[17]);
-    dontSend_->setDefault(true);
-    emailLabel->setVisible(false);
-    email_->setVisible(false);
-  }
+void TVigrunClassicDialog::OnlyTell() {
+  send_->setVisible(false);
+  send_->setEnabled(false);
+  dontSend_->setText(options_.Texts[17]);
+  dontSend_->setDefault(true);
+  emailLabel_->setVisible(false);
+  email_->setVisible(false);
+}
 
+void TVigrunClassicDialog::ConnectButtons() {
   connect(send_, &QPushButton::clicked, this, [this] {
     result_.Send = true;
     if (Finish(false)) accept();
@@ -135,10 +160,11 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   connect(custom_, &QPushButton::clicked, this, [this] {
     if (FireCustomButtonClick(false) && Finish(false)) accept();
   });
+}
 
+void TVigrunClassicDialog::CentreOnActiveMonitor() {
   setFixedWidth(kWidth);
   adjustSize();
-  // Centred on the monitor of the active window.
   QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QGuiApplication::primaryScreen();
   if (screen) move(screen->availableGeometry().center() - rect().center());
 }

@@ -8,10 +8,12 @@
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 class QCheckBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class TPaintedCheck;
 
 class TVigrunClassicDialog : public QDialog {
@@ -35,6 +37,16 @@ class TVigrunClassicDialog : public QDialog {
   void reject() override;
 
  private:
+  // The steps of building the dialog, from the top down.
+  void AddTitleAndMessage(QVBoxLayout* layout, const QFont& titleFont);
+  void AddTerminateBox(QVBoxLayout* layout);
+  void AddRequest(QVBoxLayout* layout);
+  void AddEmailRow(QVBoxLayout* layout, const QString& email);
+  void AddButtons(QVBoxLayout* layout);
+  // Without a way to send: no send button, "&OK" for the other, no e-mail row.
+  void OnlyTell();
+  void ConnectButtons();
+  void CentreOnActiveMonitor();
   // Checks and takes what was typed; false when the e-mail address is refused (the dialog stays).
   bool Finish(bool cancelled);
 
@@ -47,6 +59,7 @@ class TVigrunClassicDialog : public QDialog {
   QCheckBox* terminate_;
   QLabel* link_;
   QPlainTextEdit* reproduce_;
+  QLabel* emailLabel_;
   QLineEdit* email_;
   TPaintedCheck* painted_;
 };

@@ -9,15 +9,18 @@
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 class QCheckBox;
+class QFont;
 class QLabel;
 class QPushButton;
 class QSizeGrip;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class QVBoxLayout;
 class TOwnCaption;
 class TPaintedCheck;
 class TStayInFront;
+struct TDialogFonts;
 
 class TVigrunDetailedDialog : public QDialog {
  public:
@@ -50,6 +53,19 @@ class TVigrunDetailedDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The steps of building the dialog, from the top down.
+  void AddOwnLook(QVBoxLayout* outer, const QFont& titleFont);
+  void AddHeader(QVBoxLayout* layout);
+  void AddPages(QVBoxLayout* layout, const TDialogFonts& fonts);
+  void AddCallStackPage();
+  void AddModulesPage();
+  void AddProcessesPage();
+  void ShowConfiguredFirstTab();
+  void AddCheckBoxes(QVBoxLayout* layout);
+  void AddButtons(QVBoxLayout* layout);
+  void ConnectButtons();
+  void StartAutoClose();
+
   void Close(bool cancelled);
   void SaveGeometryToSettings();
 

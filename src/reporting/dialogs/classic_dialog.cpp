@@ -39,7 +39,7 @@ bool AcceptableEmail(const QString& email) {
 TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const TVigrunDialogContext& context, const QString& email)
     : options_(o), context_(context) {
   setObjectName(QStringLiteral("VG_MS_DIALOG"));
-  setWindowTitle(o.Texts[3]);
+  setWindowTitle(o.Texts[kTextDialogCaption]);
   const TDialogFonts fonts = DialogFonts();
   setFont(fonts.Normal);
   if (o.StayOnTop) {
@@ -65,7 +65,7 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
 }
 
 void TVigrunClassicDialog::AddTitleAndMessage(QVBoxLayout* layout, const QFont& titleFont) {
-  auto* title = Label(options_.Texts[26], this, "102");
+  auto* title = Label(options_.Texts[kTextApology], this, kClassicTitle);
   title->setAutoFillBackground(true);
   QPalette white = title->palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -75,7 +75,7 @@ void TVigrunClassicDialog::AddTitleAndMessage(QVBoxLayout* layout, const QFont& 
   layout->addWidget(title);
 
   auto* message = new QPlainTextEdit(context_.Message, this);
-  message->setObjectName(QStringLiteral("103"));
+  message->setObjectName(QLatin1String(kClassicMessage));
   message->setReadOnly(true);
   // Tab moves on, in every box of the dialogs: a tab character has no place in a report.
   message->setTabChangesFocus(true);
@@ -84,8 +84,8 @@ void TVigrunClassicDialog::AddTitleAndMessage(QVBoxLayout* layout, const QFont& 
 }
 
 void TVigrunClassicDialog::AddTerminateBox(QVBoxLayout* layout) {
-  terminate_ = new QCheckBox(context_.TerminateRestarts ? options_.Texts[27] : options_.Texts[28], this);
-  terminate_->setObjectName(QStringLiteral("104"));
+  terminate_ = new QCheckBox(context_.TerminateRestarts ? options_.Texts[kTextRestartBox] : options_.Texts[kTextTerminateBox], this);
+  terminate_->setObjectName(QLatin1String(kClassicTerminateBox));
   terminate_->setVisible(context_.ShowTerminate);
   layout->addWidget(terminate_);
 }
@@ -93,47 +93,49 @@ void TVigrunClassicDialog::AddTerminateBox(QVBoxLayout* layout) {
 // The request to send, the link to the detailed dialog and the box for what the user was doing.
 void TVigrunClassicDialog::AddRequest(QVBoxLayout* layout) {
   const TVigrunModuleOptions& o = options_;
-  auto* request = Label(o.Texts[29], this, "105");
+  auto* request = Label(o.Texts[kTextTellUs], this, kClassicRequest);
   QFont bold = request->font();
   bold.setWeight(QFont::Bold);
   request->setFont(bold);
   layout->addWidget(request);
-  layout->addWidget(Label(o.Texts[30], this, "106"));
-  link_ = Label(QStringLiteral("%1 <a href=\"details\">%2</a>").arg(o.Texts[31].toHtmlEscaped(), o.Texts[32].toHtmlEscaped()), this, "107");
+  layout->addWidget(Label(o.Texts[kTextReportExplanation], this, kClassicExplanation));
+  link_ = Label(QStringLiteral("%1 <a href=\"details\">%2</a>")
+                    .arg(o.Texts[kTextToSeeTheReport].toHtmlEscaped(), o.Texts[kTextClickHere].toHtmlEscaped()),
+                this, kClassicDetailsLink);
   link_->setTextFormat(Qt::RichText);
   connect(link_, &QLabel::linkActivated, this, [this] {
     result_.NextType = 3;
     if (Finish(false)) accept();
   });
   layout->addWidget(link_);
-  layout->addWidget(Label(o.Texts[33], this, "108"));
+  layout->addWidget(Label(o.Texts[kTextWhatWereYouDoing], this, kClassicQuestion));
   reproduce_ = new QPlainTextEdit(o.ReproduceText, this);
-  reproduce_->setObjectName(QStringLiteral("109"));
+  reproduce_->setObjectName(QLatin1String(kClassicReproduceEdit));
   reproduce_->setMaximumHeight(70);
   reproduce_->setTabChangesFocus(true);
   layout->addWidget(reproduce_);
 }
 
 void TVigrunClassicDialog::AddEmailRow(QVBoxLayout* layout, const QString& email) {
-  emailLabel_ = Label(options_.Texts[34], this, "110");
+  emailLabel_ = Label(options_.Texts[kTextEmailLabel], this, kClassicEmailLabel);
   email_ = new QLineEdit(email, this);
-  email_->setObjectName(QStringLiteral("111"));
+  email_->setObjectName(QLatin1String(kClassicEmailEdit));
   layout->addWidget(emailLabel_);
   layout->addWidget(email_);
 }
 
 void TVigrunClassicDialog::AddButtons(QVBoxLayout* layout) {
   auto* buttons = new QHBoxLayout;
-  custom_ = new QPushButton(options_.Texts[21], this);
-  custom_->setObjectName(QStringLiteral("1002"));
+  custom_ = new QPushButton(options_.Texts[kTextCustomButton], this);
+  custom_->setObjectName(QLatin1String(kClassicCustomButton));
   custom_->setVisible(options_.ShowCustomButton);
   custom_->setAutoDefault(false);
   buttons->addWidget(custom_);
   buttons->addStretch();
-  send_ = new QPushButton(options_.Texts[35], this);
-  send_->setObjectName(QStringLiteral("1000"));
-  dontSend_ = new QPushButton(options_.Texts[36], this);
-  dontSend_->setObjectName(QStringLiteral("1001"));
+  send_ = new QPushButton(options_.Texts[kTextSendReportButton], this);
+  send_->setObjectName(QLatin1String(kClassicSendButton));
+  dontSend_ = new QPushButton(options_.Texts[kTextDontSendButton], this);
+  dontSend_->setObjectName(QLatin1String(kClassicDontSendButton));
   buttons->addWidget(send_);
   buttons->addWidget(dontSend_);
   layout->addLayout(buttons);
@@ -142,7 +144,7 @@ void TVigrunClassicDialog::AddButtons(QVBoxLayout* layout) {
 void TVigrunClassicDialog::OnlyTell() {
   send_->setVisible(false);
   send_->setEnabled(false);
-  dontSend_->setText(options_.Texts[17]);
+  dontSend_->setText(options_.Texts[kTextOkButton]);
   dontSend_->setDefault(true);
   emailLabel_->setVisible(false);
   email_->setVisible(false);
@@ -181,7 +183,7 @@ bool TVigrunClassicDialog::Finish(bool cancelled) {
   if (!cancelled) {
     const QString email = email_->text().trimmed();
     if (!AcceptableEmail(email)) {
-      QMessageBox box(QMessageBox::Warning, options_.Texts[2], options_.Texts[157], QMessageBox::Ok, this);
+      QMessageBox box(QMessageBox::Warning, options_.Texts[kTextErrorCaption], options_.Texts[kTextInvalidEmail], QMessageBox::Ok, this);
       box.exec();
       return false;
     }

@@ -16,6 +16,21 @@ class QPushButton;
 class QVBoxLayout;
 class TPaintedCheck;
 
+// The object names of the dialog's controls: the identifiers of its template.
+constexpr char kClassicTitle[] = "102";
+constexpr char kClassicMessage[] = "103";
+constexpr char kClassicTerminateBox[] = "104";
+constexpr char kClassicRequest[] = "105";
+constexpr char kClassicExplanation[] = "106";
+constexpr char kClassicDetailsLink[] = "107";
+constexpr char kClassicQuestion[] = "108";
+constexpr char kClassicReproduceEdit[] = "109";
+constexpr char kClassicEmailLabel[] = "110";
+constexpr char kClassicEmailEdit[] = "111";
+constexpr char kClassicSendButton[] = "1000";
+constexpr char kClassicDontSendButton[] = "1001";
+constexpr char kClassicCustomButton[] = "1002";
+
 class TVigrunClassicDialog : public QDialog {
  public:
   TVigrunClassicDialog(const TVigrunModuleOptions& options, const TVigrunDialogContext& context, const QString& email);

@@ -47,9 +47,9 @@ QWidget* TextPage(const QString& title, const QString& section, QWidget* parent,
   auto* page = new QWidget(parent);
   auto* layout = new QVBoxLayout(page);
   auto* label = new QLabel(title, page);
-  label->setObjectName(QStringLiteral("102"));
+  label->setObjectName(QLatin1String(kPageTitle));
   auto* text = new QTextEdit(page);
-  text->setObjectName(QStringLiteral("103"));
+  text->setObjectName(QLatin1String(kPageContent));
   text->setReadOnly(true);
   text->setTabChangesFocus(true);
   text->setFont(fonts.Fixed);
@@ -64,9 +64,9 @@ QTreeWidget* ListPage(const QString& title, const QStringList& columns, QTabWidg
   *page = new QWidget(tabs);
   auto* layout = new QVBoxLayout(*page);
   auto* label = new QLabel(title, *page);
-  label->setObjectName(QStringLiteral("102"));
+  label->setObjectName(QLatin1String(kPageTitle));
   auto* list = new QTreeWidget(*page);
-  list->setObjectName(QStringLiteral("103"));
+  list->setObjectName(QLatin1String(kPageContent));
   list->setHeaderLabels(columns);
   list->setRootIsDecorated(false);
   list->setAlternatingRowColors(false);
@@ -124,7 +124,7 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
                                              TVigrunDialogSettings& settings, const QString& settingsPath)
     : options_(o), context_(context), settings_(settings), settingsPath_(settingsPath) {
   setObjectName(QStringLiteral("VG_DIALOG"));
-  setWindowTitle(o.Texts[3]);
+  setWindowTitle(o.Texts[kTextDialogCaption]);
   const TDialogFonts fonts = DialogFonts();
   setFont(fonts.Normal);
   if (o.StayOnTop) {
@@ -174,7 +174,7 @@ void TVigrunDetailedDialog::AddHeader(QVBoxLayout* layout) {
   auto* symbol = new QLabel(this);
   symbol->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
   auto* message = new QLabel(context_.Message, this);
-  message->setObjectName(QStringLiteral("101"));
+  message->setObjectName(QLatin1String(kDetailedHeader));
   message->setWordWrap(true);
   // The symbol stands clear of the message's first letter.
   header->setSpacing(10);
@@ -187,16 +187,19 @@ void TVigrunDetailedDialog::AddPages(QVBoxLayout* layout, const TDialogFonts& fo
   const TVigrunModuleOptions& o = options_;
   const QString& report = context_.Report;
   tabs_ = new QTabWidget(this);
-  tabs_->setObjectName(QStringLiteral("1000"));
-  tabs_->addTab(TextPage(o.Texts[6], Part(report, QStringLiteral("VigrunLog"), o.Texts[8] + QLatin1Char(':')), tabs_, fonts), o.Texts[5]);
+  tabs_->setObjectName(QLatin1String(kDetailedTabs));
+  const QString general = Part(report, QStringLiteral("VigrunLog"), o.Texts[kTextCallStackTitle] + QLatin1Char(':'));
+  tabs_->addTab(TextPage(o.Texts[kTextGeneralTitle], general, tabs_, fonts), o.Texts[kTextGeneralTab]);
   AddCallStackPage();
   if (o.AddModulesAndProcesses) {
     AddModulesPage();
     AddProcessesPage();
   }
   if (o.AddAssemblerAndCPU) {
-    tabs_->addTab(TextPage(o.Texts[14], Part(report, o.Texts[14] + QLatin1Char(':'), o.Texts[141] + QLatin1Char(':')), tabs_, fonts), o.Texts[13]);
-    tabs_->addTab(TextPage(o.Texts[16], Part(report, o.Texts[141] + QLatin1Char(':'), QString()), tabs_, fonts), o.Texts[15]);
+    const QString assembler = Part(report, o.Texts[kTextAssemblerTitle] + QLatin1Char(':'), o.Texts[kTextRegisters] + QLatin1Char(':'));
+    tabs_->addTab(TextPage(o.Texts[kTextAssemblerTitle], assembler, tabs_, fonts), o.Texts[kTextAssemblerTab]);
+    const QString cpu = Part(report, o.Texts[kTextRegisters] + QLatin1Char(':'), QString());
+    tabs_->addTab(TextPage(o.Texts[kTextCpuTitle], cpu, tabs_, fonts), o.Texts[kTextCpuTab]);
   }
   ShowConfiguredFirstTab();
   layout->addWidget(tabs_, 1);
@@ -205,12 +208,14 @@ void TVigrunDetailedDialog::AddPages(QVBoxLayout* layout, const TDialogFonts& fo
 void TVigrunDetailedDialog::AddCallStackPage() {
   const TVigrunModuleOptions& o = options_;
   QWidget* page = nullptr;
-  QTreeWidget* stack = ListPage(o.Texts[8], {o.Texts[92], o.Texts[93], o.Texts[94], o.Texts[95], o.Texts[96], o.Texts[97]}, tabs_, &page);
+  const QStringList columns{o.Texts[kTextAddressColumn], o.Texts[kTextModuleColumn], o.Texts[kTextUnitColumn],
+                            o.Texts[kTextClassColumn], o.Texts[kTextProcedureColumn], o.Texts[kTextLineColumn]};
+  QTreeWidget* stack = ListPage(o.Texts[kTextCallStackTitle], columns, tabs_, &page);
   stack->setRootIsDecorated(true);
   QTreeWidgetItem* thread = nullptr;
   const QIcon fullSymbol = style()->standardIcon(QStyle::SP_FileIcon);
   const QIcon partSymbol = style()->standardIcon(QStyle::SP_FileLinkIcon);
-  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[8])) {
+  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[kTextCallStackTitle])) {
     if (r.Thread) {
       thread = new QTreeWidgetItem(stack, r.Cells);
       thread->setFirstColumnSpanned(true);
@@ -222,15 +227,19 @@ void TVigrunDetailedDialog::AddCallStackPage() {
     row->setIcon(0, r.Cells.value(5).isEmpty() ? partSymbol : fullSymbol);
   }
   FitColumns(stack);
-  tabs_->addTab(page, o.Texts[7]);
+  tabs_->addTab(page, o.Texts[kTextCallStackTab]);
 }
 
 void TVigrunDetailedDialog::AddModulesPage() {
   const TVigrunModuleOptions& o = options_;
   QWidget* page = nullptr;
-  modules_ = ListPage(o.Texts[10], {o.Texts[126], o.Texts[127], o.Texts[128], o.Texts[129], o.Texts[130], o.Texts[132], o.Texts[131]}, tabs_, &page);
+  const QStringList columns{o.Texts[kTextModuleHandleColumn], o.Texts[kTextModuleNameColumn],
+                            o.Texts[kTextModuleDescriptionColumn], o.Texts[kTextModuleVersionColumn],
+                            o.Texts[kTextModuleSizeColumn], o.Texts[kTextModulePathColumn],
+                            o.Texts[kTextModuleModifiedColumn]};
+  modules_ = ListPage(o.Texts[kTextModulesTitle], columns, tabs_, &page);
   // The report has the date before the path, the list the path first.
-  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[10])) {
+  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[kTextModulesTitle])) {
     if (r.Thread || r.Cells.size() < 7) continue;
     auto* row = new QTreeWidgetItem(modules_, r.Cells.mid(0, 5) << r.Cells[6] << r.Cells[5]);
     AlignRight(row, {3, 4});
@@ -239,15 +248,18 @@ void TVigrunDetailedDialog::AddModulesPage() {
     for (int c = 0; c < 7; ++c) modules_->setColumnWidth(c, settings_.ColMod[c]);
   else
     FitColumns(modules_);
-  tabs_->addTab(page, o.Texts[9]);
+  tabs_->addTab(page, o.Texts[kTextModulesTab]);
 }
 
 void TVigrunDetailedDialog::AddProcessesPage() {
   const TVigrunModuleOptions& o = options_;
   QWidget* page = nullptr;
-  processes_ = ListPage(o.Texts[12], {o.Texts[133], o.Texts[134], o.Texts[135], o.Texts[136], o.Texts[137], o.Texts[138], o.Texts[139], o.Texts[140]},
-                        tabs_, &page);
-  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[12])) {
+  const QStringList columns{o.Texts[kTextProcessIdColumn], o.Texts[kTextProcessNameColumn],
+                            o.Texts[kTextProcessDescriptionColumn], o.Texts[kTextProcessVersionColumn],
+                            o.Texts[kTextProcessMemoryColumn], o.Texts[kTextProcessPriorityColumn],
+                            o.Texts[kTextProcessThreadsColumn], o.Texts[kTextProcessPathColumn]};
+  processes_ = ListPage(o.Texts[kTextProcessesTitle], columns, tabs_, &page);
+  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[kTextProcessesTitle])) {
     if (r.Thread) continue;
     AlignRight(new QTreeWidgetItem(processes_, r.Cells), {3, 4, 5, 6});
   }
@@ -255,12 +267,12 @@ void TVigrunDetailedDialog::AddProcessesPage() {
     for (int c = 0; c < 8; ++c) processes_->setColumnWidth(c, settings_.ColPro[c]);
   else
     FitColumns(processes_);
-  tabs_->addTab(page, o.Texts[11]);
+  tabs_->addTab(page, o.Texts[kTextProcessesTab]);
 }
 
 // The configured first tab, by its title; General when that page is not there.
 void TVigrunDetailedDialog::ShowConfiguredFirstTab() {
-  const int configured[] = {5, 7, 9, 11, 13, 15};
+  const TVigrunText configured[] = {kTextGeneralTab, kTextCallStackTab, kTextModulesTab, kTextProcessesTab, kTextAssemblerTab, kTextCpuTab};
   tabs_->setCurrentIndex(0);
   if (options_.FirstTab >= 0 && options_.FirstTab < 6)
     for (int i = 0; i < tabs_->count(); ++i)
@@ -271,20 +283,20 @@ void TVigrunDetailedDialog::ShowConfiguredFirstTab() {
 void TVigrunDetailedDialog::AddCheckBoxes(QVBoxLayout* layout) {
   const TVigrunModuleOptions& o = options_;
   auto* checks = new QHBoxLayout;
-  send_ = new QCheckBox(o.Texts[22], this);
-  send_->setObjectName(QStringLiteral("3000"));
+  send_ = new QCheckBox(o.Texts[kTextSendBox], this);
+  send_->setObjectName(QLatin1String(kDetailedSendBox));
   send_->setChecked(result_.Send);
   send_->setVisible(context_.CanSend);
-  screenshot_ = new QCheckBox(o.Texts[23], this);
-  screenshot_->setObjectName(QStringLiteral("4000"));
+  screenshot_ = new QCheckBox(o.Texts[kTextScreenshotBox], this);
+  screenshot_->setObjectName(QLatin1String(kDetailedScreenshotBox));
   screenshot_->setChecked(o.ScreenshotChecked);
   screenshot_->setVisible(context_.CanSend && context_.Screenshots);
   screenshot_->setEnabled(send_->isChecked());
   connect(send_, &QCheckBox::toggled, screenshot_, &QWidget::setEnabled);
-  copy_ = new QCheckBox(o.Texts[24], this);
-  copy_->setObjectName(QStringLiteral("5000"));
+  copy_ = new QCheckBox(o.Texts[kTextCopyBox], this);
+  copy_->setObjectName(QLatin1String(kDetailedCopyBox));
   copy_->setVisible(o.ShowCopyToClipboard);
-  support_ = new QLabel(QStringLiteral("<a href=\"support\">%1</a>").arg(o.Texts[25].toHtmlEscaped()), this);
+  support_ = new QLabel(QStringLiteral("<a href=\"support\">%1</a>").arg(o.Texts[kTextSupportLink].toHtmlEscaped()), this);
   support_->setVisible(!o.SupportURL.isEmpty());
   connect(support_, &QLabel::linkActivated, this, [this] {
     if (inFront_) inFront_->Drop();
@@ -303,21 +315,21 @@ void TVigrunDetailedDialog::AddCheckBoxes(QVBoxLayout* layout) {
 void TVigrunDetailedDialog::AddButtons(QVBoxLayout* layout) {
   const TVigrunModuleOptions& o = options_;
   auto* buttons = new QHBoxLayout;
-  terminate_ = new QPushButton(context_.TerminateRestarts ? o.Texts[19] : o.Texts[18], this);
-  terminate_->setObjectName(QStringLiteral("103"));
+  terminate_ = new QPushButton(context_.TerminateRestarts ? o.Texts[kTextRestartButton] : o.Texts[kTextTerminateButton], this);
+  terminate_->setObjectName(QLatin1String(kDetailedTerminateButton));
   terminate_->setVisible(context_.ShowTerminate);
-  custom_ = new QPushButton(o.Texts[21], this);
-  custom_->setObjectName(QStringLiteral("105"));
+  custom_ = new QPushButton(o.Texts[kTextCustomButton], this);
+  custom_->setObjectName(QLatin1String(kDetailedCustomButton));
   custom_->setVisible(o.ShowCustomButton);
-  ok_ = new QPushButton(o.Texts[17], this);
-  ok_->setObjectName(QStringLiteral("102"));
+  ok_ = new QPushButton(o.Texts[kTextOkButton], this);
+  ok_->setObjectName(QLatin1String(kDetailedOkButton));
   ok_->setDefault(true);
-  details_ = new QPushButton(o.Texts[20], this);
-  details_->setObjectName(QStringLiteral("104"));
+  details_ = new QPushButton(o.Texts[kTextDetailsButton], this);
+  details_->setObjectName(QLatin1String(kDetailedDetailsButton));
   details_->setVisible(o.ShowDetailsButton);
   // Buttons are as wide as the widest of their texts and a letter, at least 75, and 25 high.
   int width = 75;
-  for (int t = 17; t <= 21; ++t)
+  for (int t = kTextOkButton; t <= kTextCustomButton; ++t)
     width = std::max(width, fontMetrics().horizontalAdvance(QString(o.Texts[t]).remove(QLatin1Char('&')) + QLatin1Char('W')));
   for (QPushButton* b : {terminate_, custom_, ok_, details_}) {
     b->setFixedSize(width, 25);

@@ -22,6 +22,20 @@ class TPaintedCheck;
 class TStayInFront;
 struct TDialogFonts;
 
+// The object names of the dialog's controls: the identifiers of its template.
+constexpr char kDetailedHeader[] = "101";
+constexpr char kDetailedOkButton[] = "102";
+constexpr char kDetailedTerminateButton[] = "103";
+constexpr char kDetailedDetailsButton[] = "104";
+constexpr char kDetailedCustomButton[] = "105";
+constexpr char kDetailedTabs[] = "1000";
+constexpr char kDetailedSendBox[] = "3000";
+constexpr char kDetailedScreenshotBox[] = "4000";
+constexpr char kDetailedCopyBox[] = "5000";
+// Every page's: its title over its text or its list.
+constexpr char kPageTitle[] = "102";
+constexpr char kPageContent[] = "103";
+
 class TVigrunDetailedDialog : public QDialog {
  public:
   TVigrunDetailedDialog(const TVigrunModuleOptions& options, const TVigrunDialogContext& context, TVigrunDialogSettings& settings,

@@ -123,7 +123,7 @@ TVigrunDialogResult ShowDialog(int type, const TVigrunModuleOptions& o, const TV
   bool shown = true;
   RunInExceptionThread([&] {
     if (type == 1 || !InGuiThread()) {
-      shown = ShowErrorMessageBox(o.Texts[3], context.Message);
+      shown = ShowErrorMessageBox(o.Texts[kTextDialogCaption], context.Message);
       result.Shown = shown;
       // The box offers no choice: sending and the picture stay as configured.
       result.Send = true;
@@ -293,7 +293,7 @@ class TPipelineRun {
   void InsertCustomData() {
     const QStringList custom = FireCustomDataRequest();
     if (!custom.isEmpty() && options_.InsertCustomData)
-      report_ = InsertSection(report_, options_.Texts[91], custom, false, inserted_++, options_);
+      report_ = InsertSection(report_, options_.Texts[kTextCustomInformation], custom, false, inserted_++, options_);
     s_.BugReport = report_;
   }
 
@@ -344,13 +344,13 @@ class TPipelineRun {
     // The address the user gave goes into the report.
     if (!chosen_.Email.isEmpty()) {
       options_.UserEmail = chosen_.Email;
-      report_ = TLogFile::SetItem(report_, QStringLiteral("3.3"), chosen_.Email);
+      report_ = TLogFile::SetItem(report_, QLatin1String(kItemKeyUserEmail), chosen_.Email);
     }
   }
 
   void InsertReproduceText() {
     if (!chosen_.ReproduceText.isEmpty() && options_.InsertReproduceText)
-      report_ = InsertSection(report_, options_.Texts[123], {chosen_.ReproduceText}, true, inserted_++, options_);
+      report_ = InsertSection(report_, options_.Texts[kTextRequestSection], {chosen_.ReproduceText}, true, inserted_++, options_);
     s_.BugReport = report_;
   }
 
@@ -359,7 +359,7 @@ class TPipelineRun {
     const QString path = LogFilePath(options_);
     const TLogLock lock(path);
     TLogFile log(path);
-    if (log.Count() > 0 && TLogFile::Item(log.Reports().last(), QStringLiteral("1.3")) != data_.Items[kItemAppVersion])
+    if (log.Count() > 0 && TLogFile::Item(log.Reports().last(), QLatin1String(kItemKeyAppVersion)) != data_.Items[kItemAppVersion])
       TLogFile::Delete(log.FileName());
   }
 
@@ -443,7 +443,7 @@ QString LogFilePath(const TVigrunModuleOptions& o) {
 }
 
 bool IsDuplicate(const QString& bugId, const TVigrunModuleOptions& o) {
-  return TLogFile(LogFilePath(o)).Find(QStringLiteral("2.7"), bugId) >= 0;
+  return TLogFile(LogFilePath(o)).Find(QLatin1String(kItemKeyExceptionId), bugId) >= 0;
 }
 
 bool WriteReportToLog(const QString& report, const QString& bugId, const TVigrunModuleOptions& o, QString* error) {
@@ -461,12 +461,12 @@ bool WriteReportToLog(const QString& report, const QString& bugId, const TVigrun
     *error = QStringLiteral("Cannot read \"%1\".").arg(log.FileName());
     return false;
   }
-  const int stored = o.DetectDuplicates ? log.Find(QStringLiteral("2.7"), bugId) : -1;
+  const int stored = o.DetectDuplicates ? log.Find(QLatin1String(kItemKeyExceptionId), bugId) : -1;
   if (stored >= 0) {
     // The same failure again: its stored report counts it instead of a new one.
     bool numeric = false;
-    const int count = TLogFile::Item(log.Reports()[stored], QStringLiteral("2.8")).trimmed().toInt(&numeric);
-    log.Replace(stored, TLogFile::SetItem(log.Reports()[stored], QStringLiteral("2.8"), QString::number((numeric ? count : 1) + 1)));
+    const int count = TLogFile::Item(log.Reports()[stored], QLatin1String(kItemKeyCount)).trimmed().toInt(&numeric);
+    log.Replace(stored, TLogFile::SetItem(log.Reports()[stored], QLatin1String(kItemKeyCount), QString::number((numeric ? count : 1) + 1)));
   } else {
     log.Add(report, o.MaxReports);
   }

@@ -36,12 +36,12 @@ bool SendBySmtp(const TVigrunModuleOptions& o, const TEmail& email, const std::f
       QString host = o.SMTPHost;
       int port = o.SMTPPort;
       if (o.MailDelivery == 3) {
-        if (status) status(112);
+        if (status) status(kTextResolvingDns);
         host = LookupMx(recipient.section(QLatin1Char('@'), -1), DnsServers(o), timeoutMs);
         port = 25;
-        if (status) status(113);
+        if (status) status(kTextDnsResolved);
       }
-      if (status) status(114);
+      if (status) status(kTextConnecting);
       TMailMessage message;
       message.Date = MailDate(QDateTime::currentDateTime());
       message.SenderLine = sender;

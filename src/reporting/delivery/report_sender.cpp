@@ -97,14 +97,15 @@ QString TrackerStep(const TVigrunModuleOptions& o, const TSendRequest& r, const 
   t.MaxCount = o.TrackerMaxCount;
   t.TimeoutMs = target.TimeoutMs;
   std::unique_ptr<THTTPSendReport> sender = NewTrackerSender(o.WebDelivery, t);
-  if (!sender) return o.Texts[147];
+  if (!sender) return o.Texts[kTextUnknownError];
   const int result = sender->Send();
   if (result == 0) return {};
   if (result == 1) {
-    if (r.Progress && r.Progress->IsOpen()) ShowResultMessageBox(true, o.Texts[0], o.Texts[146]);
+    if (r.Progress && r.Progress->IsOpen()) ShowResultMessageBox(true, o.Texts[kTextInformationCaption], o.Texts[kTextBugClosed]);
     return {};
   }
-  static const int texts[] = {0, 146, 147, 148, 150, 149, 151, 152};
+  static const TVigrunText texts[] = {kTextInformationCaption, kTextBugClosed,     kTextUnknownError,  kTextInvalidLogin,
+                                      kTextInvalidSelection,   kTextInvalidSearch, kTextInvalidInsert, kTextInvalidModify};
   const THTTPResponse& last = sender->LastResponse();
   return o.Texts[texts[result]] + QStringLiteral("\r\n\r\nError Code: %1\r\nError Message: \"%2\"").arg(last.Status).arg(last.StatusText);
 }
@@ -113,7 +114,7 @@ QString TrackerStep(const TVigrunModuleOptions& o, const TSendRequest& r, const 
 bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::vector<TMailAttachment>& files) {
   for (;;) {
     if (!r.Resent && !FireActionNotify(atSendingWebMessage, true)) return true;
-    if (r.Progress) r.Progress->SetStatus(120);
+    if (r.Progress) r.Progress->SetStatus(kTextConnectingToWebServer);
     TWebTarget target;
     target.Address = SplitWebAddress(o.WebURL, o.WebPort, o.WebUser, o.WebPassword,
                                      o.WebDelivery == 2 ? QStringLiteral("https") : o.WebDelivery == 3 ? QStringLiteral("ftp") : QStringLiteral("http"));
@@ -123,7 +124,7 @@ bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::ve
     bool started = false;
     target.Progress = [&r, &started](qint64 sent, qint64 total) {
       if (!r.Progress) return;
-      if (!started) r.Progress->SetStatus(121);
+      if (!started) r.Progress->SetStatus(kTextSendingData);
       started = true;
       r.Progress->SetProgress(sent, total);
     };
@@ -140,7 +141,7 @@ bool WebStep(const TVigrunModuleOptions& o, const TSendRequest& r, const std::ve
       failure = TrackerStep(o, r, target, files);
     }
     if (failure.isEmpty()) {
-      if (r.Progress) r.Progress->SetStatus(122);
+      if (r.Progress) r.Progress->SetStatus(kTextDataSent);
       if (!r.Resent) FireActionNotify(atSentWebMessage, true);
       return true;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "vigrunlog/TVigrunModuleOptions.h"
+
 int ReplyCode(const QByteArray& reply) {
   int digits = 0;
   while (digits < reply.size() && digits < 9 && reply[digits] >= '0' && reply[digits] <= '9') ++digits;
@@ -57,7 +59,7 @@ void Converse(TVigrunClientSMTP& client, const TSmtpEnvelope& e, const std::func
   client.Progress = nullptr;
   client.Connect();
   client.Expect({220});
-  if (status) status(115);
+  if (status) status(kTextConnected);
   if (!e.User.isEmpty() || !e.Password.isEmpty()) {
     client.Command("EHLO " + e.HeloName.toUtf8(), {250});
     client.Command("RSET", {250});
@@ -69,19 +71,19 @@ void Converse(TVigrunClientSMTP& client, const TSmtpEnvelope& e, const std::func
     client.Command("RSET", {250});
   }
   client.Command("MAIL FROM:<" + e.From.toUtf8() + ">", {250});
-  if (status) status(116);
+  if (status) status(kTextSendingMessage);
   client.Command("RCPT TO:<" + e.Recipient.toUtf8() + ">", {250, 251});
   client.Command("DATA", {354});
   client.Progress = progress;
   client.Send(DotStuffed(e.Data));
   client.Progress = nullptr;
   client.Expect({250});
-  if (status) status(117);
+  if (status) status(kTextMessageSent);
   // The message is delivered: the goodbye is a courtesy whose answer nobody waits for.
-  if (status) status(118);
+  if (status) status(kTextDisconnecting);
   client.Send("QUIT\r\n");
   client.Close();
-  if (status) status(119);
+  if (status) status(kTextDisconnected);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct TSmtpEnvelope {
 };
 
 // Greeting, HELO or EHLO + RSET + AUTH LOGIN, MAIL FROM, RCPT TO, DATA and the message; `status`
-// receives the sending status texts' indexes (115 to 119) as the session reaches them. A server
-// that refused a command is told QUIT before the failure goes on.
+// receives the sending status texts' numbers (kTextConnected to kTextDisconnected) as the session
+// reaches them. A server that refused a command is told QUIT before the failure goes on.
 void RunSmtpSession(TVigrunClientSMTP& client, const TSmtpEnvelope& envelope, const std::function<void(int)>& status);
 
 // The code that leads a reply (its leading digits), -1 when it has none.

@@ -39,7 +39,7 @@ bool AcceptableEmail(const QString& email) {
 TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const TVigrunDialogContext& context, const QString& email)
     : options_(o), context_(context) {
   setObjectName(QStringLiteral("VG_MS_DIALOG"));
-  setWindowTitle(o.Texts[3]);
+  setWindowTitle(o.Texts[kTextDialogCaption]);
   const TDialogFonts fonts = DialogFonts();
   setFont(fonts.Normal);
   if (o.StayOnTop) {
@@ -51,79 +51,106 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   result_.Screenshot = o.ScreenshotChecked;
 
   auto* layout = new QVBoxLayout(this);
-  auto* title = Label(o.Texts[26], this, "102");
+  AddTitleAndMessage(layout, fonts.Title);
+  AddTerminateBox(layout);
+  AddRequest(layout);
+  AddEmailRow(layout, email);
+  AddButtons(layout);
+  if (context.CanSend)
+    send_->setDefault(true);
+  else
+    OnlyTell();
+  ConnectButtons();
+  CentreOnActiveMonitor();
+}
+
+void TVigrunClassicDialog::AddTitleAndMessage(QVBoxLayout* layout, const QFont& titleFont) {
+  auto* title = Label(options_.Texts[kTextApology], this, kClassicTitle);
   title->setAutoFillBackground(true);
   QPalette white = title->palette();
   white.setColor(QPalette::Window, Qt::white);
   title->setPalette(white);
   title->setMargin(8);
-  title->setFont(fonts.Title);
+  title->setFont(titleFont);
   layout->addWidget(title);
 
-  auto* message = new QPlainTextEdit(context.Message, this);
-  message->setObjectName(QStringLiteral("103"));
+  auto* message = new QPlainTextEdit(context_.Message, this);
+  message->setObjectName(QLatin1String(kClassicMessage));
   message->setReadOnly(true);
   // Tab moves on, in every box of the dialogs: a tab character has no place in a report.
   message->setTabChangesFocus(true);
   message->setMaximumHeight(60);
   layout->addWidget(message);
+}
 
-  terminate_ = new QCheckBox(context.TerminateRestarts ? o.Texts[27] : o.Texts[28], this);
-  terminate_->setObjectName(QStringLiteral("104"));
-  terminate_->setVisible(context.ShowTerminate);
+void TVigrunClassicDialog::AddTerminateBox(QVBoxLayout* layout) {
+  terminate_ = new QCheckBox(context_.TerminateRestarts ? options_.Texts[kTextRestartBox] : options_.Texts[kTextTerminateBox], this);
+  terminate_->setObjectName(QLatin1String(kClassicTerminateBox));
+  terminate_->setVisible(context_.ShowTerminate);
   layout->addWidget(terminate_);
+}
 
-  auto* request = Label(o.Texts[29], this, "105");
+// The request to send, the link to the detailed dialog and the box for what the user was doing.
+void TVigrunClassicDialog::AddRequest(QVBoxLayout* layout) {
+  const TVigrunModuleOptions& o = options_;
+  auto* request = Label(o.Texts[kTextTellUs], this, kClassicRequest);
   QFont bold = request->font();
   bold.setWeight(QFont::Bold);
   request->setFont(bold);
   layout->addWidget(request);
-  layout->addWidget(Label(o.Texts[30], this, "106"));
-  link_ = Label(QStringLiteral("%1 <a href=\"details\">%2</a>").arg(o.Texts[31].toHtmlEscaped(), o.Texts[32].toHtmlEscaped()), this, "107");
+  layout->addWidget(Label(o.Texts[kTextReportExplanation], this, kClassicExplanation));
+  link_ = Label(QStringLiteral("%1 <a href=\"details\">%2</a>")
+                    .arg(o.Texts[kTextToSeeTheReport].toHtmlEscaped(), o.Texts[kTextClickHere].toHtmlEscaped()),
+                this, kClassicDetailsLink);
   link_->setTextFormat(Qt::RichText);
   connect(link_, &QLabel::linkActivated, this, [this] {
     result_.NextType = 3;
     if (Finish(false)) accept();
   });
   layout->addWidget(link_);
-  layout->addWidget(Label(o.Texts[33], this, "108"));
+  layout->addWidget(Label(o.Texts[kTextWhatWereYouDoing], this, kClassicQuestion));
   reproduce_ = new QPlainTextEdit(o.ReproduceText, this);
-  reproduce_->setObjectName(QStringLiteral("109"));
+  reproduce_->setObjectName(QLatin1String(kClassicReproduceEdit));
   reproduce_->setMaximumHeight(70);
   reproduce_->setTabChangesFocus(true);
   layout->addWidget(reproduce_);
-  auto* emailLabel = Label(o.Texts[34], this, "110");
-  email_ = new QLineEdit(email, this);
-  email_->setObjectName(QStringLiteral("111"));
-  layout->addWidget(emailLabel);
-  layout->addWidget(email_);
+}
 
+void TVigrunClassicDialog::AddEmailRow(QVBoxLayout* layout, const QString& email) {
+  emailLabel_ = Label(options_.Texts[kTextEmailLabel], this, kClassicEmailLabel);
+  email_ = new QLineEdit(email, this);
+  email_->setObjectName(QLatin1String(kClassicEmailEdit));
+  layout->addWidget(emailLabel_);
+  layout->addWidget(email_);
+}
+
+void TVigrunClassicDialog::AddButtons(QVBoxLayout* layout) {
   auto* buttons = new QHBoxLayout;
-  custom_ = new QPushButton(o.Texts[21], this);
-  custom_->setObjectName(QStringLiteral("1002"));
-  custom_->setVisible(o.ShowCustomButton);
+  custom_ = new QPushButton(options_.Texts[kTextCustomButton], this);
+  custom_->setObjectName(QLatin1String(kClassicCustomButton));
+  custom_->setVisible(options_.ShowCustomButton);
   custom_->setAutoDefault(false);
   buttons->addWidget(custom_);
   buttons->addStretch();
-  send_ = new QPushButton(o.Texts[35], this);
-  send_->setObjectName(QStringLiteral("1000"));
-  dontSend_ = new QPushButton(o.Texts[36], this);
-  dontSend_->setObjectName(QStringLiteral("1001"));
+  send_ = new QPushButton(options_.Texts[kTextSendReportButton], this);
+  send_->setObjectName(QLatin1String(kClassicSendButton));
+  dontSend_ = new QPushButton(options_.Texts[kTextDontSendButton], this);
+  dontSend_->setObjectName(QLatin1String(kClassicDontSendButton));
   buttons->addWidget(send_);
   buttons->addWidget(dontSend_);
   layout->addLayout(buttons);
+}
 
-  if (context.CanSend) {
-    send_->setDefault(true);
-  } else {
-    send_->setVisible(false);
-    send_->setEnabled(false);
-    dontSend_->setText(o.Texts[17]);
-    dontSend_->setDefault(true);
-    emailLabel->setVisible(false);
-    email_->setVisible(false);
-  }
+void TVigrunClassicDialog::OnlyTell() {
+  send_->setVisible(false);
+  send_->setEnabled(false);
+  dontSend_->setText(options_.Texts[kTextOkButton]);
+  dontSend_->setDefault(true);
+  emailLabel_->setVisible(false);
+  email_->setVisible(false);
+}
 
+void TVigrunClassicDialog::ConnectButtons() {
   connect(send_, &QPushButton::clicked, this, [this] {
     result_.Send = true;
     if (Finish(false)) accept();
@@ -135,10 +162,11 @@ TVigrunClassicDialog::TVigrunClassicDialog(const TVigrunModuleOptions& o, const 
   connect(custom_, &QPushButton::clicked, this, [this] {
     if (FireCustomButtonClick(false) && Finish(false)) accept();
   });
+}
 
+void TVigrunClassicDialog::CentreOnActiveMonitor() {
   setFixedWidth(kWidth);
   adjustSize();
-  // Centred on the monitor of the active window.
   QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QGuiApplication::primaryScreen();
   if (screen) move(screen->availableGeometry().center() - rect().center());
 }
@@ -155,7 +183,7 @@ bool TVigrunClassicDialog::Finish(bool cancelled) {
   if (!cancelled) {
     const QString email = email_->text().trimmed();
     if (!AcceptableEmail(email)) {
-      QMessageBox box(QMessageBox::Warning, options_.Texts[2], options_.Texts[157], QMessageBox::Ok, this);
+      QMessageBox box(QMessageBox::Warning, options_.Texts[kTextErrorCaption], options_.Texts[kTextInvalidEmail], QMessageBox::Ok, this);
       box.exec();
       return false;
     }

@@ -8,11 +8,28 @@
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 class QCheckBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class TPaintedCheck;
+
+// The object names of the dialog's controls: the identifiers of its template.
+constexpr char kClassicTitle[] = "102";
+constexpr char kClassicMessage[] = "103";
+constexpr char kClassicTerminateBox[] = "104";
+constexpr char kClassicRequest[] = "105";
+constexpr char kClassicExplanation[] = "106";
+constexpr char kClassicDetailsLink[] = "107";
+constexpr char kClassicQuestion[] = "108";
+constexpr char kClassicReproduceEdit[] = "109";
+constexpr char kClassicEmailLabel[] = "110";
+constexpr char kClassicEmailEdit[] = "111";
+constexpr char kClassicSendButton[] = "1000";
+constexpr char kClassicDontSendButton[] = "1001";
+constexpr char kClassicCustomButton[] = "1002";
 
 class TVigrunClassicDialog : public QDialog {
  public:
@@ -35,6 +52,16 @@ class TVigrunClassicDialog : public QDialog {
   void reject() override;
 
  private:
+  // The steps of building the dialog, from the top down.
+  void AddTitleAndMessage(QVBoxLayout* layout, const QFont& titleFont);
+  void AddTerminateBox(QVBoxLayout* layout);
+  void AddRequest(QVBoxLayout* layout);
+  void AddEmailRow(QVBoxLayout* layout, const QString& email);
+  void AddButtons(QVBoxLayout* layout);
+  // Without a way to send: no send button, "&OK" for the other, no e-mail row.
+  void OnlyTell();
+  void ConnectButtons();
+  void CentreOnActiveMonitor();
   // Checks and takes what was typed; false when the e-mail address is refused (the dialog stays).
   bool Finish(bool cancelled);
 
@@ -47,6 +74,7 @@ class TVigrunClassicDialog : public QDialog {
   QCheckBox* terminate_;
   QLabel* link_;
   QPlainTextEdit* reproduce_;
+  QLabel* emailLabel_;
   QLineEdit* email_;
   TPaintedCheck* painted_;
 };

@@ -47,9 +47,9 @@ QWidget* TextPage(const QString& title, const QString& section, QWidget* parent,
   auto* page = new QWidget(parent);
   auto* layout = new QVBoxLayout(page);
   auto* label = new QLabel(title, page);
-  label->setObjectName(QStringLiteral("102"));
+  label->setObjectName(QLatin1String(kPageTitle));
   auto* text = new QTextEdit(page);
-  text->setObjectName(QStringLiteral("103"));
+  text->setObjectName(QLatin1String(kPageContent));
   text->setReadOnly(true);
   text->setTabChangesFocus(true);
   text->setFont(fonts.Fixed);
@@ -64,9 +64,9 @@ QTreeWidget* ListPage(const QString& title, const QStringList& columns, QTabWidg
   *page = new QWidget(tabs);
   auto* layout = new QVBoxLayout(*page);
   auto* label = new QLabel(title, *page);
-  label->setObjectName(QStringLiteral("102"));
+  label->setObjectName(QLatin1String(kPageTitle));
   auto* list = new QTreeWidget(*page);
-  list->setObjectName(QStringLiteral("103"));
+  list->setObjectName(QLatin1String(kPageContent));
   list->setHeaderLabels(columns);
   list->setRootIsDecorated(false);
   list->setAlternatingRowColors(false);
@@ -124,7 +124,7 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
                                              TVigrunDialogSettings& settings, const QString& settingsPath)
     : options_(o), context_(context), settings_(settings), settingsPath_(settingsPath) {
   setObjectName(QStringLiteral("VG_DIALOG"));
-  setWindowTitle(o.Texts[3]);
+  setWindowTitle(o.Texts[kTextDialogCaption]);
   const TDialogFonts fonts = DialogFonts();
   setFont(fonts.Normal);
   if (o.StayOnTop) {
@@ -135,15 +135,7 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  if (o.OwnLook) {
-    QPalette own = palette();
-    own.setColor(QPalette::Window, QColor(212, 208, 200));
-    setPalette(own);
-    setAutoFillBackground(true);
-    setWindowFlag(Qt::FramelessWindowHint);
-    caption_ = new TOwnCaption(this, fonts.Title);
-    outer->addWidget(caption_);
-  }
+  if (o.OwnLook) AddOwnLook(outer, fonts.Title);
   result_.Send = o.SendChecked && context.CanSend;
   result_.Screenshot = o.ScreenshotChecked;
 
@@ -153,29 +145,77 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   layout->setContentsMargins(margin, margin, margin, margin);
   outer->addLayout(layout, 1);
   setMinimumWidth(419);  // as wide as the classic dialog, so the message keeps to few lines
+  AddHeader(layout);
+  AddPages(layout, fonts);
+  AddCheckBoxes(layout);
+  AddButtons(layout);
+  // Without the window manager's frame the corner grip is what resizes the detailed dialog.
+  if (caption_) {
+    grip_ = new QSizeGrip(this);
+    outer->addWidget(grip_, 0, Qt::AlignBottom | Qt::AlignRight);
+  }
+  ConnectButtons();
+  StartAutoClose();
+  SetDetailed(context.DetailedMode || o.StartDetailed);
+}
+
+void TVigrunDetailedDialog::AddOwnLook(QVBoxLayout* outer, const QFont& titleFont) {
+  QPalette own = palette();
+  own.setColor(QPalette::Window, QColor(212, 208, 200));
+  setPalette(own);
+  setAutoFillBackground(true);
+  setWindowFlag(Qt::FramelessWindowHint);
+  caption_ = new TOwnCaption(this, titleFont);
+  outer->addWidget(caption_);
+}
+
+void TVigrunDetailedDialog::AddHeader(QVBoxLayout* layout) {
   auto* header = new QHBoxLayout;
   auto* symbol = new QLabel(this);
   symbol->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
-  auto* message = new QLabel(context.Message, this);
-  message->setObjectName(QStringLiteral("101"));
+  auto* message = new QLabel(context_.Message, this);
+  message->setObjectName(QLatin1String(kDetailedHeader));
   message->setWordWrap(true);
   // The symbol stands clear of the message's first letter.
   header->setSpacing(10);
   header->addWidget(symbol, 0, Qt::AlignTop);
   header->addWidget(message, 1);
   layout->addLayout(header);
+}
 
+void TVigrunDetailedDialog::AddPages(QVBoxLayout* layout, const TDialogFonts& fonts) {
+  const TVigrunModuleOptions& o = options_;
+  const QString& report = context_.Report;
   tabs_ = new QTabWidget(this);
-  tabs_->setObjectName(QStringLiteral("1000"));
-  const QString report = context.Report;
-  tabs_->addTab(TextPage(o.Texts[6], Part(report, QStringLiteral("VigrunLog"), o.Texts[8] + QLatin1Char(':')), tabs_, fonts), o.Texts[5]);
+  tabs_->setObjectName(QLatin1String(kDetailedTabs));
+  const QString general = Part(report, QStringLiteral("VigrunLog"), o.Texts[kTextCallStackTitle] + QLatin1Char(':'));
+  tabs_->addTab(TextPage(o.Texts[kTextGeneralTitle], general, tabs_, fonts), o.Texts[kTextGeneralTab]);
+  AddCallStackPage();
+  if (o.AddModulesAndProcesses) {
+    AddModulesPage();
+    AddProcessesPage();
+  }
+  if (o.AddAssemblerAndCPU) {
+    const QString assembler = Part(report, o.Texts[kTextAssemblerTitle] + QLatin1Char(':'), o.Texts[kTextRegisters] + QLatin1Char(':'));
+    tabs_->addTab(TextPage(o.Texts[kTextAssemblerTitle], assembler, tabs_, fonts), o.Texts[kTextAssemblerTab]);
+    const QString cpu = Part(report, o.Texts[kTextRegisters] + QLatin1Char(':'), QString());
+    tabs_->addTab(TextPage(o.Texts[kTextCpuTitle], cpu, tabs_, fonts), o.Texts[kTextCpuTab]);
+  }
+  ShowConfiguredFirstTab();
+  layout->addWidget(tabs_, 1);
+}
+
+void TVigrunDetailedDialog::AddCallStackPage() {
+  const TVigrunModuleOptions& o = options_;
   QWidget* page = nullptr;
-  QTreeWidget* stack = ListPage(o.Texts[8], {o.Texts[92], o.Texts[93], o.Texts[94], o.Texts[95], o.Texts[96], o.Texts[97]}, tabs_, &page);
+  const QStringList columns{o.Texts[kTextAddressColumn], o.Texts[kTextModuleColumn], o.Texts[kTextUnitColumn],
+                            o.Texts[kTextClassColumn], o.Texts[kTextProcedureColumn], o.Texts[kTextLineColumn]};
+  QTreeWidget* stack = ListPage(o.Texts[kTextCallStackTitle], columns, tabs_, &page);
   stack->setRootIsDecorated(true);
   QTreeWidgetItem* thread = nullptr;
   const QIcon fullSymbol = style()->standardIcon(QStyle::SP_FileIcon);
   const QIcon partSymbol = style()->standardIcon(QStyle::SP_FileLinkIcon);
-  for (const TReportTableRow& r : ReportTableRows(report, o.Texts[8])) {
+  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[kTextCallStackTitle])) {
     if (r.Thread) {
       thread = new QTreeWidgetItem(stack, r.Cells);
       thread->setFirstColumnSpanned(true);
@@ -187,59 +227,76 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
     row->setIcon(0, r.Cells.value(5).isEmpty() ? partSymbol : fullSymbol);
   }
   FitColumns(stack);
-  tabs_->addTab(page, o.Texts[7]);
-  if (o.AddModulesAndProcesses) {
-    modules_ = ListPage(o.Texts[10], {o.Texts[126], o.Texts[127], o.Texts[128], o.Texts[129], o.Texts[130], o.Texts[132], o.Texts[131]}, tabs_, &page);
-    // The report has the date before the path, the list the path first.
-    for (const TReportTableRow& r : ReportTableRows(report, o.Texts[10])) {
-      if (r.Thread || r.Cells.size() < 7) continue;
-      auto* row = new QTreeWidgetItem(modules_, r.Cells.mid(0, 5) << r.Cells[6] << r.Cells[5]);
-      AlignRight(row, {3, 4});
-    }
-    if (settings.ColModSaved)
-      for (int c = 0; c < 7; ++c) modules_->setColumnWidth(c, settings.ColMod[c]);
-    else
-      FitColumns(modules_);
-    tabs_->addTab(page, o.Texts[9]);
-    processes_ = ListPage(o.Texts[12], {o.Texts[133], o.Texts[134], o.Texts[135], o.Texts[136], o.Texts[137], o.Texts[138], o.Texts[139], o.Texts[140]},
-                          tabs_, &page);
-    for (const TReportTableRow& r : ReportTableRows(report, o.Texts[12])) {
-      if (r.Thread) continue;
-      AlignRight(new QTreeWidgetItem(processes_, r.Cells), {3, 4, 5, 6});
-    }
-    if (settings.ColProSaved)
-      for (int c = 0; c < 8; ++c) processes_->setColumnWidth(c, settings.ColPro[c]);
-    else
-      FitColumns(processes_);
-    tabs_->addTab(page, o.Texts[11]);
-  }
-  if (o.AddAssemblerAndCPU) {
-    tabs_->addTab(TextPage(o.Texts[14], Part(report, o.Texts[14] + QLatin1Char(':'), o.Texts[141] + QLatin1Char(':')), tabs_, fonts), o.Texts[13]);
-    tabs_->addTab(TextPage(o.Texts[16], Part(report, o.Texts[141] + QLatin1Char(':'), QString()), tabs_, fonts), o.Texts[15]);
-  }
-  // The configured first tab, by its title; General when that page is not there.
-  const int configured[] = {5, 7, 9, 11, 13, 15};
-  tabs_->setCurrentIndex(0);
-  if (o.FirstTab >= 0 && o.FirstTab < 6)
-    for (int i = 0; i < tabs_->count(); ++i)
-      if (tabs_->tabText(i) == o.Texts[configured[o.FirstTab]]) tabs_->setCurrentIndex(i);
-  layout->addWidget(tabs_, 1);
+  tabs_->addTab(page, o.Texts[kTextCallStackTab]);
+}
 
+void TVigrunDetailedDialog::AddModulesPage() {
+  const TVigrunModuleOptions& o = options_;
+  QWidget* page = nullptr;
+  const QStringList columns{o.Texts[kTextModuleHandleColumn], o.Texts[kTextModuleNameColumn],
+                            o.Texts[kTextModuleDescriptionColumn], o.Texts[kTextModuleVersionColumn],
+                            o.Texts[kTextModuleSizeColumn], o.Texts[kTextModulePathColumn],
+                            o.Texts[kTextModuleModifiedColumn]};
+  modules_ = ListPage(o.Texts[kTextModulesTitle], columns, tabs_, &page);
+  // The report has the date before the path, the list the path first.
+  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[kTextModulesTitle])) {
+    if (r.Thread || r.Cells.size() < 7) continue;
+    auto* row = new QTreeWidgetItem(modules_, r.Cells.mid(0, 5) << r.Cells[6] << r.Cells[5]);
+    AlignRight(row, {3, 4});
+  }
+  if (settings_.ColModSaved)
+    for (int c = 0; c < 7; ++c) modules_->setColumnWidth(c, settings_.ColMod[c]);
+  else
+    FitColumns(modules_);
+  tabs_->addTab(page, o.Texts[kTextModulesTab]);
+}
+
+void TVigrunDetailedDialog::AddProcessesPage() {
+  const TVigrunModuleOptions& o = options_;
+  QWidget* page = nullptr;
+  const QStringList columns{o.Texts[kTextProcessIdColumn], o.Texts[kTextProcessNameColumn],
+                            o.Texts[kTextProcessDescriptionColumn], o.Texts[kTextProcessVersionColumn],
+                            o.Texts[kTextProcessMemoryColumn], o.Texts[kTextProcessPriorityColumn],
+                            o.Texts[kTextProcessThreadsColumn], o.Texts[kTextProcessPathColumn]};
+  processes_ = ListPage(o.Texts[kTextProcessesTitle], columns, tabs_, &page);
+  for (const TReportTableRow& r : ReportTableRows(context_.Report, o.Texts[kTextProcessesTitle])) {
+    if (r.Thread) continue;
+    AlignRight(new QTreeWidgetItem(processes_, r.Cells), {3, 4, 5, 6});
+  }
+  if (settings_.ColProSaved)
+    for (int c = 0; c < 8; ++c) processes_->setColumnWidth(c, settings_.ColPro[c]);
+  else
+    FitColumns(processes_);
+  tabs_->addTab(page, o.Texts[kTextProcessesTab]);
+}
+
+// The configured first tab, by its title; General when that page is not there.
+void TVigrunDetailedDialog::ShowConfiguredFirstTab() {
+  const TVigrunText configured[] = {kTextGeneralTab, kTextCallStackTab, kTextModulesTab, kTextProcessesTab, kTextAssemblerTab, kTextCpuTab};
+  tabs_->setCurrentIndex(0);
+  if (options_.FirstTab >= 0 && options_.FirstTab < 6)
+    for (int i = 0; i < tabs_->count(); ++i)
+      if (tabs_->tabText(i) == options_.Texts[configured[options_.FirstTab]]) tabs_->setCurrentIndex(i);
+}
+
+// The three check boxes, and the support link at the right of their row.
+void TVigrunDetailedDialog::AddCheckBoxes(QVBoxLayout* layout) {
+  const TVigrunModuleOptions& o = options_;
   auto* checks = new QHBoxLayout;
-  send_ = new QCheckBox(o.Texts[22], this);
-  send_->setObjectName(QStringLiteral("3000"));
+  send_ = new QCheckBox(o.Texts[kTextSendBox], this);
+  send_->setObjectName(QLatin1String(kDetailedSendBox));
   send_->setChecked(result_.Send);
-  send_->setVisible(context.CanSend);
-  screenshot_ = new QCheckBox(o.Texts[23], this);
-  screenshot_->setObjectName(QStringLiteral("4000"));
+  send_->setVisible(context_.CanSend);
+  screenshot_ = new QCheckBox(o.Texts[kTextScreenshotBox], this);
+  screenshot_->setObjectName(QLatin1String(kDetailedScreenshotBox));
   screenshot_->setChecked(o.ScreenshotChecked);
-  screenshot_->setVisible(context.CanSend && context.Screenshots);
+  screenshot_->setVisible(context_.CanSend && context_.Screenshots);
   screenshot_->setEnabled(send_->isChecked());
   connect(send_, &QCheckBox::toggled, screenshot_, &QWidget::setEnabled);
-  copy_ = new QCheckBox(o.Texts[24], this);
-  copy_->setObjectName(QStringLiteral("5000"));
+  copy_ = new QCheckBox(o.Texts[kTextCopyBox], this);
+  copy_->setObjectName(QLatin1String(kDetailedCopyBox));
   copy_->setVisible(o.ShowCopyToClipboard);
-  support_ = new QLabel(QStringLiteral("<a href=\"support\">%1</a>").arg(o.Texts[25].toHtmlEscaped()), this);
+  support_ = new QLabel(QStringLiteral("<a href=\"support\">%1</a>").arg(o.Texts[kTextSupportLink].toHtmlEscaped()), this);
   support_->setVisible(!o.SupportURL.isEmpty());
   connect(support_, &QLabel::linkActivated, this, [this] {
     if (inFront_) inFront_->Drop();
@@ -253,23 +310,26 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   checks->addStretch();
   checks->addWidget(support_);
   layout->addLayout(checks);
+}
 
+void TVigrunDetailedDialog::AddButtons(QVBoxLayout* layout) {
+  const TVigrunModuleOptions& o = options_;
   auto* buttons = new QHBoxLayout;
-  terminate_ = new QPushButton(context.TerminateRestarts ? o.Texts[19] : o.Texts[18], this);
-  terminate_->setObjectName(QStringLiteral("103"));
-  terminate_->setVisible(context.ShowTerminate);
-  custom_ = new QPushButton(o.Texts[21], this);
-  custom_->setObjectName(QStringLiteral("105"));
+  terminate_ = new QPushButton(context_.TerminateRestarts ? o.Texts[kTextRestartButton] : o.Texts[kTextTerminateButton], this);
+  terminate_->setObjectName(QLatin1String(kDetailedTerminateButton));
+  terminate_->setVisible(context_.ShowTerminate);
+  custom_ = new QPushButton(o.Texts[kTextCustomButton], this);
+  custom_->setObjectName(QLatin1String(kDetailedCustomButton));
   custom_->setVisible(o.ShowCustomButton);
-  ok_ = new QPushButton(o.Texts[17], this);
-  ok_->setObjectName(QStringLiteral("102"));
+  ok_ = new QPushButton(o.Texts[kTextOkButton], this);
+  ok_->setObjectName(QLatin1String(kDetailedOkButton));
   ok_->setDefault(true);
-  details_ = new QPushButton(o.Texts[20], this);
-  details_->setObjectName(QStringLiteral("104"));
+  details_ = new QPushButton(o.Texts[kTextDetailsButton], this);
+  details_->setObjectName(QLatin1String(kDetailedDetailsButton));
   details_->setVisible(o.ShowDetailsButton);
   // Buttons are as wide as the widest of their texts and a letter, at least 75, and 25 high.
   int width = 75;
-  for (int t = 17; t <= 21; ++t)
+  for (int t = kTextOkButton; t <= kTextCustomButton; ++t)
     width = std::max(width, fontMetrics().horizontalAdvance(QString(o.Texts[t]).remove(QLatin1Char('&')) + QLatin1Char('W')));
   for (QPushButton* b : {terminate_, custom_, ok_, details_}) {
     b->setFixedSize(width, 25);
@@ -282,12 +342,9 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   buttons->addStretch();
   buttons->addWidget(details_);
   layout->addLayout(buttons);
-  // Without the window manager's frame the corner grip is what resizes the detailed dialog.
-  if (caption_) {
-    grip_ = new QSizeGrip(this);
-    outer->addWidget(grip_, 0, Qt::AlignBottom | Qt::AlignRight);
-  }
+}
 
+void TVigrunDetailedDialog::ConnectButtons() {
   connect(ok_, &QPushButton::clicked, this, [this] { Close(false); });
   connect(terminate_, &QPushButton::clicked, this, [this] {
     result_.Terminate = true;
@@ -298,15 +355,16 @@ TVigrunDetailedDialog::TVigrunDetailedDialog(const TVigrunModuleOptions& o, cons
   });
   connect(details_, &QPushButton::clicked, this, [this] { SetDetailed(!detailed_); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { idleSeconds_ = 0; });
+}
 
+// The count of idle seconds, which every input in the dialog starts again.
+void TVigrunDetailedDialog::StartAutoClose() {
   autoClose_ = new QTimer(this);
   autoClose_->setInterval(1000);
   connect(autoClose_, &QTimer::timeout, this, &TVigrunDetailedDialog::AutoCloseTick);
-  if (o.AutoCloseSeconds > 0) autoClose_->start();
+  if (options_.AutoCloseSeconds > 0) autoClose_->start();
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-
-  SetDetailed(context.DetailedMode || o.StartDetailed);
 }
 
 void TVigrunDetailedDialog::SetDetailed(bool detailed) {

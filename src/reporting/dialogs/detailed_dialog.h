@@ -9,15 +9,32 @@
 #include "vigrunlog/TVigrunModuleOptions.h"
 
 class QCheckBox;
+class QFont;
 class QLabel;
 class QPushButton;
 class QSizeGrip;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class QVBoxLayout;
 class TOwnCaption;
 class TPaintedCheck;
 class TStayInFront;
+struct TDialogFonts;
+
+// The object names of the dialog's controls: the identifiers of its template.
+constexpr char kDetailedHeader[] = "101";
+constexpr char kDetailedOkButton[] = "102";
+constexpr char kDetailedTerminateButton[] = "103";
+constexpr char kDetailedDetailsButton[] = "104";
+constexpr char kDetailedCustomButton[] = "105";
+constexpr char kDetailedTabs[] = "1000";
+constexpr char kDetailedSendBox[] = "3000";
+constexpr char kDetailedScreenshotBox[] = "4000";
+constexpr char kDetailedCopyBox[] = "5000";
+// Every page's: its title over its text or its list.
+constexpr char kPageTitle[] = "102";
+constexpr char kPageContent[] = "103";
 
 class TVigrunDetailedDialog : public QDialog {
  public:
@@ -50,6 +67,19 @@ class TVigrunDetailedDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The steps of building the dialog, from the top down.
+  void AddOwnLook(QVBoxLayout* outer, const QFont& titleFont);
+  void AddHeader(QVBoxLayout* layout);
+  void AddPages(QVBoxLayout* layout, const TDialogFonts& fonts);
+  void AddCallStackPage();
+  void AddModulesPage();
+  void AddProcessesPage();
+  void ShowConfiguredFirstTab();
+  void AddCheckBoxes(QVBoxLayout* layout);
+  void AddButtons(QVBoxLayout* layout);
+  void ConnectButtons();
+  void StartAutoClose();
+
   void Close(bool cancelled);
   void SaveGeometryToSettings();
 

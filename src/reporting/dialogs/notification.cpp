@@ -20,7 +20,7 @@ namespace {
 TVigrunDialogResult NotPainted(const TVigrunModuleOptions& o, const TVigrunDialogContext& context) {
   ReportActionFailure(eeShowError, QStringLiteral("Cannot show the DialogBox window."));
   TVigrunDialogResult result;
-  result.Shown = ShowErrorMessageBox(o.Texts[3], context.Message);
+  result.Shown = ShowErrorMessageBox(o.Texts[kTextDialogCaption], context.Message);
   return result;
 }
 
@@ -64,7 +64,7 @@ TVigrunDialogResult RunNotification(int type, const TVigrunModuleOptions& o, con
       }
       if (result.CopyToClipboard) QApplication::clipboard()->setText(context.Report);
     } else {
-      ShowErrorMessageBox(o.Texts[3], context.Message);
+      ShowErrorMessageBox(o.Texts[kTextDialogCaption], context.Message);
       result.Shown = true;
       result.NextType = 0;
     }

@@ -10,16 +10,16 @@
 
 TVigrunRequestDialog::TVigrunRequestDialog(const TVigrunModuleOptions& o) {
   setObjectName(QStringLiteral("VG_REQUEST"));
-  setWindowTitle(o.Texts[3]);
+  setWindowTitle(o.Texts[kTextDialogCaption]);
   setFont(DialogFonts().Normal);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(o.Texts[124], this));
+  layout->addWidget(new QLabel(o.Texts[kTextReproduceRequest], this));
   text_ = new QPlainTextEdit(o.ReproduceText, this);
-  text_->setObjectName(QStringLiteral("101"));
+  text_->setObjectName(QLatin1String(kRequestEdit));
   text_->setTabChangesFocus(true);
   layout->addWidget(text_);
-  auto* ok = new QPushButton(o.Texts[125], this);
-  ok->setObjectName(QStringLiteral("2"));
+  auto* ok = new QPushButton(o.Texts[kTextRequestOkButton], this);
+  ok->setObjectName(QLatin1String(kRequestOkButton));
   ok->setDefault(true);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -7,6 +7,10 @@
 
 class QPlainTextEdit;
 
+// The object names of the dialog's controls: the identifiers of its template.
+constexpr char kRequestEdit[] = "101";
+constexpr char kRequestOkButton[] = "2";
+
 class TVigrunRequestDialog : public QDialog {
  public:
   explicit TVigrunRequestDialog(const TVigrunModuleOptions& options);

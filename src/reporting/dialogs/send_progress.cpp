@@ -40,7 +40,7 @@ TVigrunSendProgress::~TVigrunSendProgress() { Close(); }
 
 void TVigrunSendProgress::Open() {
   if (shared_->Open.exchange(true)) return;
-  const QString title = options_.Texts[110].isEmpty() ? options_.Texts[3] : options_.Texts[110];
+  const QString title = options_.Texts[kTextSendCaption].isEmpty() ? options_.Texts[kTextDialogCaption] : options_.Texts[kTextSendCaption];
   InGui([shared = shared_, title] {
     if (!shared->Open) return;  // closed before the GUI thread got to it
     auto* dialog = new QDialog;
@@ -53,9 +53,9 @@ void TVigrunSendProgress::Open() {
     layout->addWidget(symbol);
     auto* column = new QVBoxLayout;
     auto* status = new QLabel(dialog);
-    status->setObjectName(QStringLiteral("100"));
+    status->setObjectName(QLatin1String(kProgressStatus));
     auto* bar = new QProgressBar(dialog);
-    bar->setObjectName(QStringLiteral("101"));
+    bar->setObjectName(QLatin1String(kProgressBar));
     bar->setRange(0, 100);
     bar->setValue(0);
     column->addWidget(status);
@@ -73,7 +73,7 @@ void TVigrunSendProgress::SetStatus(int textIndex) {
 void TVigrunSendProgress::SetStatusText(const QString& text) {
   InGui([shared = shared_, text] {
     if (shared->Dialog)
-      if (auto* status = shared->Dialog->findChild<QLabel*>(QStringLiteral("100"))) status->setText(text);
+      if (auto* status = shared->Dialog->findChild<QLabel*>(QLatin1String(kProgressStatus))) status->setText(text);
   });
 }
 
@@ -81,7 +81,7 @@ void TVigrunSendProgress::SetProgress(qint64 done, qint64 total) {
   const int percent = total > 0 ? static_cast<int>(std::min<qint64>(100, done * 100 / total)) : 0;
   InGui([shared = shared_, percent] {
     if (shared->Dialog)
-      if (auto* bar = shared->Dialog->findChild<QProgressBar*>(QStringLiteral("101"))) bar->setValue(percent);
+      if (auto* bar = shared->Dialog->findChild<QProgressBar*>(QLatin1String(kProgressBar))) bar->setValue(percent);
   });
 }
 

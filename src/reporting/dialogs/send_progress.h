@@ -8,6 +8,9 @@
 
 #include "vigrunlog/TVigrunModuleOptions.h"
 
+// The object names of the dialog's controls: the identifiers of its template.
+constexpr char kProgressStatus[] = "100";
+constexpr char kProgressBar[] = "101";
 
 class TVigrunSendProgress {
  public:
@@ -16,7 +19,7 @@ class TVigrunSendProgress {
 
   // Every call may come from any thread and never waits for the GUI thread.
   void Open();
-  // One of the sending status texts (112 to 122), or a text of its own.
+  // One of the sending status texts (kTextResolvingDns to kTextDataSent), or a text of its own.
   void SetStatus(int textIndex);
   void SetStatusText(const QString& text);
   void SetProgress(qint64 done, qint64 total);

@@ -56,9 +56,9 @@ extern "C" bool ExceptionManager(const std::exception_ptr* exception, void* addr
     p.StackPosition = t.StackPosition;
     // What the raise carries: where it happened, its stack position and frame.
     p.Context.Valid = true;
-    p.Context.Registers[16] = reinterpret_cast<std::uintptr_t>(t.Address);
-    p.Context.Registers[7] = t.StackPosition;
-    p.Context.Registers[6] = t.FramePointer;
+    p.Context.Registers[kRegRip] = reinterpret_cast<std::uintptr_t>(t.Address);
+    p.Context.Registers[kRegRsp] = t.StackPosition;
+    p.Context.Registers[kRegRbp] = t.FramePointer;
     // The caller's stack position: above this frame's saved frame pointer and return address.
     PublishRaiseStack(t.Address, reinterpret_cast<std::uintptr_t>(static_cast<std::uintptr_t*>(__builtin_frame_address(0)) + 2));
   } else {

@@ -82,10 +82,10 @@ void ReportFreeze() {
   // the kernel does not interrupt) is the most frozen of all: it is reported without its registers.
   TThreadCapture capture;
   if (stackTop == 0 || !CaptureThread(main, stackTop, 200, &capture)) capture = {};
-  const std::uint64_t ip = capture.Context.Registers[16];
-  const std::uint64_t sp = capture.Context.Registers[7];
+  const std::uint64_t ip = capture.Context.Registers[kRegRip];
+  const std::uint64_t sp = capture.Context.Registers[kRegRsp];
   TExceptNotifyParams p;
-  p.Exception = DescribeException(std::make_exception_ptr(EFrozenApplication(s.Options.Texts[156].toStdString())));
+  p.Exception = DescribeException(std::make_exception_ptr(EFrozenApplication(s.Options.Texts[kTextFrozen].toStdString())));
   p.Address = reinterpret_cast<void*>(ip);
   p.Kind = TEntryKind::Freeze;
   p.Context = capture.Context;

@@ -251,7 +251,7 @@ void ReportLeaksAtExit() {
     Section("ShowLeaks");
     const TVigrunModuleOptions& o = s.Options;
     const QString message =
-        QStringLiteral("%1: %2=%3 - %4=%5").arg(o.Texts[105], o.Texts[108]).arg(totalSize).arg(o.Texts[109]).arg(totalCount);
+        QStringLiteral("%1: %2=%3 - %4=%5").arg(o.Texts[kTextMemoryLeak], o.Texts[kTextLeakTotalSize]).arg(totalSize).arg(o.Texts[kTextLeakCount]).arg(totalCount);
     s.Options.AddAssemblerAndCPU = false;
     TExceptNotifyParams p;
     p.Exception = DescribeException(std::make_exception_ptr(EMemoryLeak(message.toStdString())));
@@ -270,7 +270,7 @@ void ReportBadFree(TBadFree what, std::uintptr_t returnAddress, std::uintptr_t s
   if (!s.Enabled) return;
   try {
     TExceptNotifyParams p;
-    const std::string text = (what == TBadFree::MultiFree ? s.Options.Texts[154] : s.Options.Texts[155]).toStdString();
+    const std::string text = (what == TBadFree::MultiFree ? s.Options.Texts[kTextMultiFree] : s.Options.Texts[kTextOverrun]).toStdString();
     p.Exception = what == TBadFree::MultiFree ? DescribeException(std::make_exception_ptr(EMultiFree(text)))
                                               : DescribeException(std::make_exception_ptr(EMemoryOverrun(text)));
     // The call instruction of the free, so that its line is the one named.

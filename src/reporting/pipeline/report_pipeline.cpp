@@ -124,7 +124,7 @@ TVigrunDialogResult ShowDialog(int type, const TVigrunModuleOptions& o, const TV
   bool shown = true;
   RunInExceptionThread([&] {
     if (type == 1 || !InGuiThread()) {
-      shown = ShowErrorMessageBox(o.Texts[3], context.Message);
+      shown = ShowErrorMessageBox(o.Texts[kTextDialogCaption], context.Message);
       result.Shown = shown;
       // The box offers no choice: sending and the picture stay as configured.
       result.Send = true;
@@ -150,196 +150,278 @@ void LogStep(const QString& report, const QString& bugId, const TVigrunModuleOpt
   }
 }
 
-bool Pipeline(TExceptNotifyParams& p) {
-  TVigrunProcessState& s = State();
-  const QDateTime now = QDateTime::currentDateTime();
+// One failure on its way through the pipeline: each step is a method, and what an early step learns
+// (the options in charge, the filter's decision, the report) is kept for the later ones.
+class TPipelineRun {
+ public:
+  explicit TPipelineRun(TExceptNotifyParams& p) : p_(p), s_(State()), now_(QDateTime::currentDateTime()) {}
 
-  Section(1);
-  const std::vector<TThreadEntry> threads = s.Threads.Snapshot();
-  s.Stack = {};
-  s.Record = {};
-  s.Record.ExceptionObject = &p.Exception.Pointer;
-  s.Record.ExceptionAddress = p.Address;
-  s.Record.ThreadID = static_cast<std::uint32_t>(p.ThreadId);
-
-  Section(101);
-  void* module = ModuleBase(p.Address);
-  if (!module) module = p.Module;
-  if (!module || s.Options.MainModuleInCharge) module = OwnModuleBase();
-  Section(104);
-  TVigrunModuleOptionsEx options = OptionsOfModule(module);
-  const TVigrunModuleOptionsEx& o = options;
-  SetFailingModuleEvents(module == OwnModuleBase() ? nullptr : module);
-  s.Record.CurrentModuleOptions = &options;
-
-  Section(2);
-  s.CustomErrorMessage.clear();
-  TFilterDecision decision;
-  decision.DialogType = o.DialogType;
-  if (p.Kind != TEntryKind::Freeze && p.Kind != TEntryKind::Leak) decision = MatchClassFilters(o, p.Exception, p.HandledByApplication);
-  Section(201);
-  if (!decision.Message.isEmpty()) s.CustomErrorMessage = decision.Message;
-
-  Section(3);
-  if (decision.Handler == TVigrunHandlerType::Standard) return true;
-  if (decision.Handler == TVigrunHandlerType::None) return false;
-
-  Section(4);
-  RefreshModules(s.Modules);
-  TCollectedStacks collected;
-  if (p.ReadyStack) {
-    s.Stack = *p.ReadyStack;
-    for (TVigrunStackEntry& e : s.Stack.Entries) e.Module = ModuleOf(s.Modules, e.Address);
-  } else {
-    collected = CollectStacks(p, o, threads, s.Modules, s.Stack);
+  bool Run() {
+    NoteTheFailure();
+    LoadOptionsOfModuleInCharge();
+    MatchClassFilter();
+    Section(3);
+    if (decision_.Handler == TVigrunHandlerType::Standard) return true;
+    if (decision_.Handler == TVigrunHandlerType::None) return false;
+    CollectTheStacks();
+    ChooseWhereToShow();
+    IdentifyTheBug();
+    BuildTheReport();
+    FindDuplicate();
+    // A dialog is about to cover the screen: a minimised window comes back first.
+    if (dialog_ > 0 && !console_ && !helperDialog_) RunInExceptionThread(RestoreMinimisedWindows);
+    Section(8);
+    if (FireExceptionNotify(p_.HandledByApplication, true)) ReportTheFailure();
+    EndAsTheFilterAsks();
+    Section(18);
+    return options_.CallStandardHandler;
   }
-  const TModuleNames main = MainModule();
-  const TModuleNames failing = ModuleAt(p.Address);
-  const int dialog = decision.DialogType;
-  // After a fatal signal the program's own GUI cannot be trusted, a frozen main thread cannot show
-  // anything, and a memory failure is met inside a free (or after the program's GUI has gone): the
-  // dialog helper shows the dialog.
-  const bool helperDialog = p.Kind == TEntryKind::FatalSignal || p.Kind == TEntryKind::Freeze || p.Kind == TEntryKind::Leak;
-  const bool console = p.Kind == TEntryKind::Leak ? !s.WindowProgram && ConsoleProgram() : ConsoleProgram();
-  const QString bugId = BugIdentifier(main.FileName(), main.Version, failing.FileName(), failing.Version,
-                                      p.Exception.Valid ? p.Exception.ClassName : QString(), s.Stack,
-                                      static_cast<std::uint32_t>(p.ThreadId));
 
-  Section(5);
-  TVigrunProcessesList processes;
-  if (o.AddModulesAndProcesses) processes = ReadProcesses();
-  Section(6);
-  s.Handle = true;
-  const QString message = ReportMessage(p.Exception.Message, p.Exception.Valid);
-  Section(702);
-  TVigrunReportData data;
-  FillReportValues(data, p, now, message, bugId);
-  // The matched filter's own message is noted beside the exception's.
-  data.Items[kItemNote] = s.CustomErrorMessage;
-  FillSystemValues(data);
-  data.Stack = s.Stack;
-  data.Modules = s.Modules;
-  data.Processes = std::move(processes);
-  data.Cpu = collected.Cpu;
-  data.Assembler = collected.Assembler;
-  QString report = BuildReport(data, o);
-  s.BugReport = report;
-  Section(703);
-  s.Record.CallStack = &s.Stack;
-  s.Record.ModulesList = &s.Modules;
-  s.Record.BugReport = &s.BugReport;
-  Section(704);
-  const bool duplicate = o.DetectDuplicates && o.WriteLogFile && IsDuplicate(bugId, o);
+ private:
+  // What the events and handlers see of this failure.
+  void NoteTheFailure() {
+    Section(1);
+    threads_ = s_.Threads.Snapshot();
+    s_.Stack = {};
+    s_.Record = {};
+    s_.Record.ExceptionObject = &p_.Exception.Pointer;
+    s_.Record.ExceptionAddress = p_.Address;
+    s_.Record.ThreadID = static_cast<std::uint32_t>(p_.ThreadId);
+  }
 
-  // A dialog is about to cover the screen: a minimised window comes back first.
-  if (dialog > 0 && !console && !helperDialog) RunInExceptionThread(RestoreMinimisedWindows);
-  Section(8);
-  if (FireExceptionNotify(p.HandledByApplication, true)) {
-    // The screen as the user saw it, before a dialog covers it; the GUI thread alone can take it.
-    QImage screen;
-    if (o.AttachScreenshot && MustSendReport(o, duplicate, false, true) && !helperDialog)
-      RunInExceptionThread([&screen] {
-        if (InGuiThread()) screen = CaptureScreen();
+  void LoadOptionsOfModuleInCharge() {
+    Section(101);
+    void* module = ModuleBase(p_.Address);
+    if (!module) module = p_.Module;
+    if (!module || s_.Options.MainModuleInCharge) module = OwnModuleBase();
+    Section(104);
+    options_ = OptionsOfModule(module);
+    SetFailingModuleEvents(module == OwnModuleBase() ? nullptr : module);
+    s_.Record.CurrentModuleOptions = &options_;
+  }
+
+  void MatchClassFilter() {
+    Section(2);
+    s_.CustomErrorMessage.clear();
+    decision_.DialogType = options_.DialogType;
+    if (p_.Kind != TEntryKind::Freeze && p_.Kind != TEntryKind::Leak)
+      decision_ = MatchClassFilters(options_, p_.Exception, p_.HandledByApplication);
+    Section(201);
+    if (!decision_.Message.isEmpty()) s_.CustomErrorMessage = decision_.Message;
+  }
+
+  void CollectTheStacks() {
+    Section(4);
+    RefreshModules(s_.Modules);
+    if (p_.ReadyStack) {
+      s_.Stack = *p_.ReadyStack;
+      for (TVigrunStackEntry& e : s_.Stack.Entries) e.Module = ModuleOf(s_.Modules, e.Address);
+    } else {
+      collected_ = CollectStacks(p_, options_, threads_, s_.Modules, s_.Stack);
+    }
+  }
+
+  void ChooseWhereToShow() {
+    dialog_ = decision_.DialogType;
+    // After a fatal signal the program's own GUI cannot be trusted, a frozen main thread cannot show
+    // anything, and a memory failure is met inside a free (or after the program's GUI has gone): the
+    // dialog helper shows the dialog.
+    helperDialog_ = p_.Kind == TEntryKind::FatalSignal || p_.Kind == TEntryKind::Freeze || p_.Kind == TEntryKind::Leak;
+    console_ = p_.Kind == TEntryKind::Leak ? !s_.WindowProgram && ConsoleProgram() : ConsoleProgram();
+  }
+
+  void IdentifyTheBug() {
+    const TModuleNames main = MainModule();
+    const TModuleNames failing = ModuleAt(p_.Address);
+    bugId_ = BugIdentifier(main.FileName(), main.Version, failing.FileName(), failing.Version,
+                           p_.Exception.Valid ? p_.Exception.ClassName : QString(), s_.Stack,
+                           static_cast<std::uint32_t>(p_.ThreadId));
+  }
+
+  void BuildTheReport() {
+    Section(5);
+    TVigrunProcessesList processes;
+    if (options_.AddModulesAndProcesses) processes = ReadProcesses();
+    Section(6);
+    s_.Handle = true;
+    message_ = ReportMessage(p_.Exception.Message, p_.Exception.Valid);
+    Section(702);
+    FillReportValues(data_, p_, now_, message_, bugId_);
+    // The matched filter's own message is noted beside the exception's.
+    data_.Items[kItemNote] = s_.CustomErrorMessage;
+    FillSystemValues(data_);
+    data_.Stack = s_.Stack;
+    data_.Modules = s_.Modules;
+    data_.Processes = std::move(processes);
+    data_.Cpu = collected_.Cpu;
+    data_.Assembler = collected_.Assembler;
+    report_ = BuildReport(data_, options_);
+    s_.BugReport = report_;
+    Section(703);
+    s_.Record.CallStack = &s_.Stack;
+    s_.Record.ModulesList = &s_.Modules;
+    s_.Record.BugReport = &s_.BugReport;
+  }
+
+  void FindDuplicate() {
+    Section(704);
+    duplicate_ = options_.DetectDuplicates && options_.WriteLogFile && IsDuplicate(bugId_, options_);
+  }
+
+  // What follows the notify event when it kept the handle flag: dialog, log, sending.
+  void ReportTheFailure() {
+    CaptureScreenBeforeDialog();
+    NoteCrashTime(s_.RepeatCrashTimes, now_, options_);
+    InsertCustomData();
+    CountTheFailure();
+    ShowTheDialog();
+    Section(15);
+    InsertReproduceText();
+    DeleteLogOfAnotherVersion();
+    WriteToLog();
+    const bool inBackground = SendTheReport();
+    if (!inBackground && RepeatedCrash(s_.RepeatCrashTimes, options_)) RequestTerminate(options_.RepeatCrashAction);
+  }
+
+  // The screen as the user saw it, before a dialog covers it; the GUI thread alone can take it.
+  void CaptureScreenBeforeDialog() {
+    if (options_.AttachScreenshot && MustSendReport(options_, duplicate_, false, true) && !helperDialog_)
+      RunInExceptionThread([this] {
+        if (InGuiThread()) screen_ = CaptureScreen();
       });
-    NoteCrashTime(s.RepeatCrashTimes, now, o);
-    const QStringList custom = FireCustomDataRequest();
-    int inserted = 0;
-    if (!custom.isEmpty() && o.InsertCustomData) report = InsertSection(report, o.Texts[91], custom, false, inserted++, o);
-    s.BugReport = report;
-    Section(9);
-    ++s.ExceptionCount;
-    Section(10);
-    s.LastExceptionMessage = message;
+  }
 
+  void InsertCustomData() {
+    const QStringList custom = FireCustomDataRequest();
+    if (!custom.isEmpty() && options_.InsertCustomData)
+      report_ = InsertSection(report_, options_.Texts[kTextCustomInformation], custom, false, inserted_++, options_);
+    s_.BugReport = report_;
+  }
+
+  void CountTheFailure() {
+    Section(9);
+    ++s_.ExceptionCount;
+    Section(10);
+    s_.LastExceptionMessage = message_;
+  }
+
+  void ShowTheDialog() {
     Section(11);
-    const QString shown = s.CustomErrorMessage.isEmpty() ? s.LastExceptionMessage : s.CustomErrorMessage;
-    TVigrunDialogResult chosen;
-    chosen.ReproduceText = o.ReproduceText;
-    chosen.Screenshot = true;  // unless a dialog's box says otherwise
-    if (dialog > 0) {
+    const QString shown = s_.CustomErrorMessage.isEmpty() ? s_.LastExceptionMessage : s_.CustomErrorMessage;
+    chosen_.ReproduceText = options_.ReproduceText;
+    chosen_.Screenshot = true;  // unless a dialog's box says otherwise
+    if (dialog_ > 0) {
       Section(12);
       if (FireActionNotify(atShowingDialog, true)) {
-        if (console) {
-          WriteToStandardOutput(s.BugReport);
-        } else {
-          TVigrunDialogContext context;
-          context.Message = shown;
-          context.Report = s.BugReport;
-          context.CanSend = MustSendReport(o, duplicate, false, true);
-          context.ShowTerminate = o.TerminateButtonAction != TVigrunActionType::None && s.ExceptionCount > o.TerminateButtonAfter;
-          context.TerminateRestarts = o.TerminateButtonAction == TVigrunActionType::Restart;
-          context.Screenshots = o.AttachScreenshot;
-          context.WillBeKept = !duplicate && (o.WriteLogFile || context.CanSend);
-          if (helperDialog) {
-            // The user takes the time they need: the report's time-out waits meanwhile.
-            FatalReportWaitsForUser(true);
-            chosen = RunDialogHelper(dialog, o, context);
-            FatalReportWaitsForUser(false);
-          } else {
-            chosen = ShowDialog(dialog, o, context);
-          }
-          // The address the user gave goes into the report.
-          if (!chosen.Email.isEmpty()) {
-            options.UserEmail = chosen.Email;
-            report = TLogFile::SetItem(report, QStringLiteral("3.3"), chosen.Email);
-          }
-        }
+        if (console_)
+          WriteToStandardOutput(s_.BugReport);
+        else
+          AskTheUser(shown);
       }
       Section(14);
       FireActionNotify(atShowedDialog, true);
-    } else if (console) {
+    } else if (console_) {
       WriteToStandardOutput(shown + QStringLiteral("\r\n"));
     }
-
-    Section(15);
-    if (!chosen.ReproduceText.isEmpty() && o.InsertReproduceText)
-      report = InsertSection(report, o.Texts[123], {chosen.ReproduceText}, true, inserted++, o);
-    s.BugReport = report;
-    if (o.DeleteLogOnVersionChange && o.WriteLogFile) {
-      const QString path = LogFilePath(o);
-      const TLogLock lock(path);
-      TLogFile log(path);
-      if (log.Count() > 0 && TLogFile::Item(log.Reports().last(), QStringLiteral("1.3")) != data.Items[kItemAppVersion])
-        TLogFile::Delete(log.FileName());
-    }
-    // After a fatal signal the log gets one report: this one, unless the minimal one came first.
-    if (o.WriteLogFile && (p.Kind != TEntryKind::FatalSignal || ClaimLogForFatalReport())) {
-      if (duplicate)
-        WriteReportToLog(report, bugId, o, nullptr);
-      else
-        LogStep(report, bugId, o);
-    }
-    Section(16);
-    bool inBackground = false;
-    if (MustSendReport(o, duplicate, dialog > 0 && chosen.Shown, chosen.Send)) {
-      TSendRequest request;
-      if (!screen.isNull() && chosen.Screenshot) {
-        request.Folder = MakePrivateTemporaryFolder();
-        const QString picture = request.Folder + QLatin1Char('/') + QLatin1String(kScreenshotFileName);
-        if (!request.Folder.isEmpty() && WritePng(screen, picture)) request.Screenshot = picture;
-      }
-      request.Report = report;
-      request.LogFile = LogFilePath(o);
-      request.Time = now;
-      request.Variables = VariablesFor(p);
-      request.BugIdentifier = bugId;
-      request.ExceptionClass = data.Items[kItemType];
-      request.ExceptionMessage = message;
-      request.Version = data.Items[kItemAppVersion];
-      request.OsType = data.Items[kItemOsType];
-      request.OsBuild = data.Items[kItemOsBuild];
-      request.ReproduceText = chosen.ReproduceText;
-      inBackground = SendStep(o, request, o.ShowSendProgress && data.WindowProgram && !helperDialog, !helperDialog);
-    }
-    if (!inBackground && RepeatedCrash(s.RepeatCrashTimes, o)) RequestTerminate(o.RepeatCrashAction);
   }
 
-  Section(17);
-  if (decision.Action != TVigrunActionType::None && !s.TerminateRequested) RequestTerminate(decision.Action);
-  ProcessTerminateRequest();
-  Section(18);
-  return o.CallStandardHandler;
-}
+  void AskTheUser(const QString& shown) {
+    TVigrunDialogContext context;
+    context.Message = shown;
+    context.Report = s_.BugReport;
+    context.CanSend = MustSendReport(options_, duplicate_, false, true);
+    context.ShowTerminate = options_.TerminateButtonAction != TVigrunActionType::None && s_.ExceptionCount > options_.TerminateButtonAfter;
+    context.TerminateRestarts = options_.TerminateButtonAction == TVigrunActionType::Restart;
+    context.Screenshots = options_.AttachScreenshot;
+    context.WillBeKept = !duplicate_ && (options_.WriteLogFile || context.CanSend);
+    if (helperDialog_) {
+      // The user takes the time they need: the report's time-out waits meanwhile.
+      FatalReportWaitsForUser(true);
+      chosen_ = RunDialogHelper(dialog_, options_, context);
+      FatalReportWaitsForUser(false);
+    } else {
+      chosen_ = ShowDialog(dialog_, options_, context);
+    }
+    // The address the user gave goes into the report.
+    if (!chosen_.Email.isEmpty()) {
+      options_.UserEmail = chosen_.Email;
+      report_ = TLogFile::SetItem(report_, QLatin1String(kItemKeyUserEmail), chosen_.Email);
+    }
+  }
+
+  void InsertReproduceText() {
+    if (!chosen_.ReproduceText.isEmpty() && options_.InsertReproduceText)
+      report_ = InsertSection(report_, options_.Texts[kTextRequestSection], {chosen_.ReproduceText}, true, inserted_++, options_);
+    s_.BugReport = report_;
+  }
+
+  void DeleteLogOfAnotherVersion() {
+    if (!options_.DeleteLogOnVersionChange || !options_.WriteLogFile) return;
+    const QString path = LogFilePath(options_);
+    const TLogLock lock(path);
+    TLogFile log(path);
+    if (log.Count() > 0 && TLogFile::Item(log.Reports().last(), QLatin1String(kItemKeyAppVersion)) != data_.Items[kItemAppVersion])
+      TLogFile::Delete(log.FileName());
+  }
+
+  void WriteToLog() {
+    // After a fatal signal the log gets one report: this one, unless the minimal one came first.
+    if (!options_.WriteLogFile || (p_.Kind == TEntryKind::FatalSignal && !ClaimLogForFatalReport())) return;
+    if (duplicate_)
+      WriteReportToLog(report_, bugId_, options_, nullptr);
+    else
+      LogStep(report_, bugId_, options_);
+  }
+
+  // True when the sending goes on in the background.
+  bool SendTheReport() {
+    Section(16);
+    if (!MustSendReport(options_, duplicate_, dialog_ > 0 && chosen_.Shown, chosen_.Send)) return false;
+    TSendRequest request;
+    if (!screen_.isNull() && chosen_.Screenshot) {
+      request.Folder = MakePrivateTemporaryFolder();
+      const QString picture = request.Folder + QLatin1Char('/') + QLatin1String(kScreenshotFileName);
+      if (!request.Folder.isEmpty() && WritePng(screen_, picture)) request.Screenshot = picture;
+    }
+    request.Report = report_;
+    request.LogFile = LogFilePath(options_);
+    request.Time = now_;
+    request.Variables = VariablesFor(p_);
+    request.BugIdentifier = bugId_;
+    request.ExceptionClass = data_.Items[kItemType];
+    request.ExceptionMessage = message_;
+    request.Version = data_.Items[kItemAppVersion];
+    request.OsType = data_.Items[kItemOsType];
+    request.OsBuild = data_.Items[kItemOsBuild];
+    request.ReproduceText = chosen_.ReproduceText;
+    return SendStep(options_, request, options_.ShowSendProgress && data_.WindowProgram && !helperDialog_, !helperDialog_);
+  }
+
+  void EndAsTheFilterAsks() {
+    Section(17);
+    if (decision_.Action != TVigrunActionType::None && !s_.TerminateRequested) RequestTerminate(decision_.Action);
+    ProcessTerminateRequest();
+  }
+
+  TExceptNotifyParams& p_;
+  TVigrunProcessState& s_;
+  const QDateTime now_;
+  std::vector<TThreadEntry> threads_;
+  TVigrunModuleOptionsEx options_;
+  TFilterDecision decision_;
+  TCollectedStacks collected_;
+  int dialog_ = 0;
+  bool helperDialog_ = false;
+  bool console_ = false;
+  QString bugId_;
+  QString message_;
+  TVigrunReportData data_;
+  QString report_;
+  bool duplicate_ = false;
+  QImage screen_;
+  int inserted_ = 0;
+  TVigrunDialogResult chosen_;
+};
 
 }  // namespace
 
@@ -362,7 +444,7 @@ QString LogFilePath(const TVigrunModuleOptions& o) {
 }
 
 bool IsDuplicate(const QString& bugId, const TVigrunModuleOptions& o) {
-  return TLogFile(LogFilePath(o)).Find(QStringLiteral("2.7"), bugId) >= 0;
+  return TLogFile(LogFilePath(o)).Find(QLatin1String(kItemKeyExceptionId), bugId) >= 0;
 }
 
 bool WriteReportToLog(const QString& report, const QString& bugId, const TVigrunModuleOptions& o, QString* error) {
@@ -380,12 +462,12 @@ bool WriteReportToLog(const QString& report, const QString& bugId, const TVigrun
     *error = QStringLiteral("Cannot read \"%1\".").arg(log.FileName());
     return false;
   }
-  const int stored = o.DetectDuplicates ? log.Find(QStringLiteral("2.7"), bugId) : -1;
+  const int stored = o.DetectDuplicates ? log.Find(QLatin1String(kItemKeyExceptionId), bugId) : -1;
   if (stored >= 0) {
     // The same failure again: its stored report counts it instead of a new one.
     bool numeric = false;
-    const int count = TLogFile::Item(log.Reports()[stored], QStringLiteral("2.8")).trimmed().toInt(&numeric);
-    log.Replace(stored, TLogFile::SetItem(log.Reports()[stored], QStringLiteral("2.8"), QString::number((numeric ? count : 1) + 1)));
+    const int count = TLogFile::Item(log.Reports()[stored], QLatin1String(kItemKeyCount)).trimmed().toInt(&numeric);
+    log.Replace(stored, TLogFile::SetItem(log.Reports()[stored], QLatin1String(kItemKeyCount), QString::number((numeric ? count : 1) + 1)));
   } else {
     log.Add(report, o.MaxReports);
   }
@@ -398,7 +480,7 @@ bool RunReportPipeline(TExceptNotifyParams& params) {
   QuietEvents(params.QuietEvents);
   bool answer = false;
   try {
-    answer = Pipeline(params);
+    answer = TPipelineRun(params).Run();
   } catch (const std::exception& e) {
     ReportInternalError(State().PipelineSection, ShortClassName(typeid(e)), QString::fromUtf8(e.what()));
   } catch (...) {

@@ -36,7 +36,7 @@ void Send(const TVigrunModuleOptionsEx& o, TSendRequest request, bool showProgre
     request.Progress = &progress;
   }
   if (showResult) {
-    const QString caption = o.Texts[0], sent = o.Texts[144], failed = o.Texts[145];
+    const QString caption = o.Texts[kTextInformationCaption], sent = o.Texts[kTextSendSucceeded], failed = o.Texts[kTextSendFailed];
     // Inline, the failing thread tells the result as it showed the dialog; a send thread hands it
     // to the GUI thread.
     request.ShowResult = [=](bool ok) {

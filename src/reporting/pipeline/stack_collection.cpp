@@ -71,7 +71,7 @@ TCollectedStacks CollectStacks(const TExceptNotifyParams& p, const TVigrunModule
       other.Start = capture.StackStart;
       other.Top = capture.StackStart + capture.Stack.size();
       // The instruction it was stopped at heads its stack.
-      other.ExceptionAddress = capture.Context.Registers[16];
+      other.ExceptionAddress = capture.Context.Registers[kRegRip];
       other.Context = &capture.Context;
       stack.Threads.push_back(DescribeThread(t.Id, false));
       WalkStack(stack, modules, resolver, other);

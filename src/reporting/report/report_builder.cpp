@@ -12,9 +12,10 @@ struct Group {
   int firstItem;  // TVigrunItem of its first item
   int count;
 };
-const Group kGroups[] = {{37, kItemStartDate, 6}, {44, kItemExceptionDate, 10}, {55, kItemUserId, 5},
-                         {61, kItemFormClass, 4}, {66, kItemComputerName, 11},  {78, kItemOsType, 5},
-                         {84, kItemIpAddress, 6}};
+const Group kGroups[] = {{kTextApplicationSection, kItemStartDate, 6},     {kTextExceptionSection, kItemExceptionDate, 10},
+                         {kTextUserSection, kItemUserId, 5},                {kTextActiveControlsSection, kItemFormClass, 4},
+                         {kTextComputerSection, kItemComputerName, 11},     {kTextOsSection, kItemOsType, 5},
+                         {kTextNetworkSection, kItemIpAddress, 6}};
 
 // The show flags of the user group list privileges before company.
 int ShowFlag(int item) {
@@ -29,7 +30,7 @@ QString BuildReport(const TVigrunReportData& data, const TVigrunModuleOptions& o
   TLogItem general(0);
   for (const Group& g : kGroups) {
     general.AddSection(o.Texts[g.label]);
-    const bool controls = g.label == 61;
+    const bool controls = g.label == kTextActiveControlsSection;
     for (int i = 0; i < g.count; ++i) {
       const int item = g.firstItem + i;
       const bool visible = o.ShowItems[ShowFlag(item)] && (!controls || data.WindowProgram);
@@ -55,7 +56,7 @@ QString InsertSection(const QString& report, const QString& header, const QStrin
   }
   const QString text = section.Text();
   if (text.isEmpty()) return report;
-  const qsizetype at = report.indexOf(o.Texts[8] + QStringLiteral(":\r\n"));
+  const qsizetype at = report.indexOf(o.Texts[kTextCallStackTitle] + QStringLiteral(":\r\n"));
   if (at < 0) return report + text + QStringLiteral("\r\n");
   return report.left(at) + text + QStringLiteral("\r\n") + report.mid(at);
 }

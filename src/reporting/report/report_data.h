@@ -25,6 +25,12 @@ enum TVigrunItem {
 };
 static_assert(kItemCount_ == kVigrunGeneralItemCount);
 
+// The items the log looks up in a stored report, by section and item number.
+constexpr char kItemKeyAppVersion[] = "1.3";
+constexpr char kItemKeyExceptionId[] = "2.7";
+constexpr char kItemKeyCount[] = "2.8";
+constexpr char kItemKeyUserEmail[] = "3.3";
+
 // One decoded instruction of the assembler section.
 struct TVigrunAsmLine {
   std::uintptr_t Address = 0;
@@ -35,11 +41,18 @@ struct TVigrunAsmLine {
   bool AtException = false;
 };
 
+// The saved registers, in the order they are kept.
+enum TVigrunRegister {
+  kRegRax, kRegRbx, kRegRcx, kRegRdx, kRegRsi, kRegRdi, kRegRbp, kRegRsp,
+  kRegR8, kRegR9, kRegR10, kRegR11, kRegR12, kRegR13, kRegR14, kRegR15,
+  kRegRip, kRegFlags,
+  kRegisterCount
+};
+
 // The processor state saved at the exception, with the stack and memory around it.
 struct TVigrunCpuState {
   bool Valid = false;
-  // RAX, RBX, RCX, RDX, RSI, RDI, RBP, RSP, R8 to R15, RIP, RFLAGS.
-  std::array<std::uint64_t, 18> Registers{};
+  std::array<std::uint64_t, kRegisterCount> Registers{};
   std::vector<std::pair<std::uintptr_t, std::uint64_t>> Stack;  // 16 slots from the stack pointer
   std::uintptr_t MemoryAddress = 0;
   std::vector<std::uint8_t> Memory;  // 256 bytes from the exception address, fewer when unreadable

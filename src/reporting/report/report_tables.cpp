@@ -59,25 +59,29 @@ bool Shown(TVigrunEntryKind kind, const TVigrunModuleOptions& o) {
 QString ThreadHeader(const TVigrunStackEntry& e, const TVigrunStackList& stack, const TVigrunModuleOptions& o) {
   const TVigrunStackThread* t = stack.Thread(e.Thread);
   QString role;
-  if (e.ThreadRole == 0) role = o.Texts[101];
-  else if (t && t->Failing) role = QLatin1Char('*') + o.Texts[99];
-  else role = o.Texts[100];
+  if (e.ThreadRole == 0) role = o.Texts[kTextCallingThread];
+  else if (t && t->Failing) role = QLatin1Char('*') + o.Texts[kTextExceptionThread];
+  else role = o.Texts[kTextRunningThread];
   QString text = role + QStringLiteral(": ") +
-                 QStringLiteral("%1=%2; %3=%4").arg(o.Texts[102]).arg(e.Thread).arg(o.Texts[103]).arg(t ? t->Priority : 0);
-  if (t && !t->ClassName.isEmpty()) text += QStringLiteral("; %1=%2").arg(o.Texts[104], t->ClassName);
-  if (t && t->Main) text += QStringLiteral("; [") + o.Texts[98] + QLatin1Char(']');
+                 QStringLiteral("%1=%2; %3=%4")
+                     .arg(o.Texts[kTextThreadId])
+                     .arg(e.Thread)
+                     .arg(o.Texts[kTextThreadPriority])
+                     .arg(t ? t->Priority : 0);
+  if (t && !t->ClassName.isEmpty()) text += QStringLiteral("; %1=%2").arg(o.Texts[kTextThreadClass], t->ClassName);
+  if (t && t->Main) text += QStringLiteral("; [") + o.Texts[kTextMainThread] + QLatin1Char(']');
   const QString name = !e.ThreadName.isEmpty() ? e.ThreadName : t ? t->Name : QString();
   if (!name.isEmpty()) text += QStringLiteral(" (") + name + QLatin1Char(')');
   return text;
 }
 
 QString LeakHeader(const TVigrunStackEntry& e, const TVigrunModuleOptions& o, bool first) {
-  const QString type = e.LeakType == QLatin1String("Data") ? o.Texts[106] : e.LeakType;
+  const QString type = e.LeakType == QLatin1String("Data") ? o.Texts[kTextLeakData] : e.LeakType;
   return (first ? QStringLiteral("+") : QString()) +
          QStringLiteral("%1: %2=%3; %4=%5; %6=%7")
-             .arg(o.Texts[105], o.Texts[107], type, o.Texts[108])
+             .arg(o.Texts[kTextMemoryLeak], o.Texts[kTextLeakType], type, o.Texts[kTextLeakTotalSize])
              .arg(e.LeakSize)
-             .arg(o.Texts[109])
+             .arg(o.Texts[kTextLeakCount])
              .arg(e.LeakCount);
 }
 
@@ -109,34 +113,40 @@ QString CallStackSection(const TVigrunStackList& stack, const TVigrunModuleOptio
                                   e.Procedure,
                                   e.Line ? QStringLiteral("%1[%2]").arg(e.Line).arg(e.Offset) : QString()});
   }
-  const QStringList headers{o.Texts[92], o.Texts[93], o.Texts[94], o.Texts[95], o.Texts[96], o.Texts[97]};
-  return Table(o.Texts[8], headers, rows, {16, 0, 0, 0, 0, 0});
+  const QStringList headers{o.Texts[kTextAddressColumn], o.Texts[kTextModuleColumn], o.Texts[kTextUnitColumn],
+                            o.Texts[kTextClassColumn], o.Texts[kTextProcedureColumn], o.Texts[kTextLineColumn]};
+  return Table(o.Texts[kTextCallStackTitle], headers, rows, {16, 0, 0, 0, 0, 0});
 }
 
 QString ModulesSection(const TVigrunModulesList& modules, const TVigrunModuleOptions& o) {
-  if (!o.AddModulesAndProcesses) return EmptySection(o.Texts[10]);
-  int handleWidth = std::max(16, static_cast<int>(o.Texts[126].size()));
+  if (!o.AddModulesAndProcesses) return EmptySection(o.Texts[kTextModulesTitle]);
+  int handleWidth = std::max(16, static_cast<int>(o.Texts[kTextModuleHandleColumn].size()));
   std::vector<Row> rows;
   for (const TVigrunModuleInfo& m : modules)
     rows.emplace_back(QStringList{HexAddress(m.Handle, handleWidth), m.FileName(), m.Description, m.Version,
                                   QString::number(m.Size), FileDate(m.Modified), m.Path});
-  const QStringList headers{o.Texts[126], o.Texts[127], o.Texts[128], o.Texts[129], o.Texts[130], o.Texts[131], o.Texts[132]};
-  return Table(o.Texts[10], headers, rows, {handleWidth, 0, 0, 0, 0, 0, 0});
+  const QStringList headers{o.Texts[kTextModuleHandleColumn], o.Texts[kTextModuleNameColumn],
+                            o.Texts[kTextModuleDescriptionColumn], o.Texts[kTextModuleVersionColumn],
+                            o.Texts[kTextModuleSizeColumn], o.Texts[kTextModuleModifiedColumn],
+                            o.Texts[kTextModulePathColumn]};
+  return Table(o.Texts[kTextModulesTitle], headers, rows, {handleWidth, 0, 0, 0, 0, 0, 0});
 }
 
 QString ProcessesSection(const TVigrunProcessesList& processes, const TVigrunModuleOptions& o) {
-  if (!o.AddModulesAndProcesses) return EmptySection(o.Texts[12]);
+  if (!o.AddModulesAndProcesses) return EmptySection(o.Texts[kTextProcessesTitle]);
   std::vector<Row> rows;
   for (const TVigrunProcessInfo& p : processes)
     rows.emplace_back(QStringList{QString::number(p.Id), p.FileName(), p.Description, p.Version, QString::number(p.Memory),
                                   p.Priority, p.Threads > 0 ? QString::number(p.Threads) : QStringLiteral("??"), p.Path});
-  const QStringList headers{o.Texts[133], o.Texts[134], o.Texts[135], o.Texts[136],
-                            o.Texts[137], o.Texts[138], o.Texts[139], o.Texts[140]};
-  return Table(o.Texts[12], headers, rows, {0, 0, 0, 0, 0, 0, 0, 0});
+  const QStringList headers{o.Texts[kTextProcessIdColumn], o.Texts[kTextProcessNameColumn],
+                            o.Texts[kTextProcessDescriptionColumn], o.Texts[kTextProcessVersionColumn],
+                            o.Texts[kTextProcessMemoryColumn], o.Texts[kTextProcessPriorityColumn],
+                            o.Texts[kTextProcessThreadsColumn], o.Texts[kTextProcessPathColumn]};
+  return Table(o.Texts[kTextProcessesTitle], headers, rows, {0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 QString AssemblerSection(const std::vector<TVigrunAsmLine>& lines, const TVigrunModuleOptions& o) {
-  const QString head = o.Texts[14] + QLatin1Char(':');
+  const QString head = o.Texts[kTextAssemblerTitle] + QLatin1Char(':');
   QString text = head + kCrLf + QString(head.size(), QLatin1Char('-')) + kCrLf;
   if (!o.AddAssemblerAndCPU) return text;
   QString location;
@@ -159,21 +169,21 @@ QString AssemblerSection(const std::vector<TVigrunAsmLine>& lines, const TVigrun
 }
 
 QString ProcessorSection(const TVigrunCpuState& cpu, const TVigrunModuleOptions& o) {
-  if (!o.AddAssemblerAndCPU) return o.Texts[141] + QLatin1Char(':') + kCrLf + QString(o.Texts[141].size() + 1, QLatin1Char('-')) + kCrLf;
-  enum { RAX, RBX, RCX, RDX, RSI, RDI, RBP, RSP, R8, R9, R10, R11, R12, R13, R14, R15, RIP, RFL };
+  const QString& title = o.Texts[kTextRegisters];
+  if (!o.AddAssemblerAndCPU) return title + QLatin1Char(':') + kCrLf + QString(title.size() + 1, QLatin1Char('-')) + kCrLf;
   auto reg = [&](int r) { return cpu.Valid ? HexAddress(cpu.Registers[r]) : QStringLiteral("????").leftJustified(16, QLatin1Char(' ')); };
   const struct {
     const char* a;
     int ra;
     const char* b;
     int rb;
-  } pairs[] = {{"RAX", RAX, "RDI", RDI}, {"RBX", RBX, "RSI", RSI}, {"RCX", RCX, "RSP", RSP}, {"RDX", RDX, "RIP", RIP},
-               {"R8 ", R8, "R12", R12},  {"R9 ", R9, "R13", R13},  {"R10", R10, "R14", R14}, {"R11", R11, "R15", R15},
-               {"RBP", RBP, "RFL", RFL}};
-  QString text = o.Texts[141] + QLatin1Char(':') + kCrLf + QString(45, QLatin1Char('-')) + kCrLf;
+  } pairs[] = {{"RAX", kRegRax, "RDI", kRegRdi}, {"RBX", kRegRbx, "RSI", kRegRsi}, {"RCX", kRegRcx, "RSP", kRegRsp},
+               {"RDX", kRegRdx, "RIP", kRegRip}, {"R8 ", kRegR8, "R12", kRegR12},   {"R9 ", kRegR9, "R13", kRegR13},
+               {"R10", kRegR10, "R14", kRegR14}, {"R11", kRegR11, "R15", kRegR15},  {"RBP", kRegRbp, "RFL", kRegFlags}};
+  QString text = title + QLatin1Char(':') + kCrLf + QString(45, QLatin1Char('-')) + kCrLf;
   for (const auto& p : pairs)
     text += QStringLiteral("%1: %2   %3: %4").arg(QLatin1String(p.a), reg(p.ra), QLatin1String(p.b), reg(p.rb)) + kCrLf;
-  text += kCrLf + (o.Texts[142] + QLatin1Char(':')).leftJustified(37, QLatin1Char(' ')) + o.Texts[143] + QLatin1Char(':') + kCrLf;
+  text += kCrLf + (o.Texts[kTextStack] + QLatin1Char(':')).leftJustified(37, QLatin1Char(' ')) + o.Texts[kTextMemoryDump] + QLatin1Char(':') + kCrLf;
   text += QString(34, QLatin1Char('-')) + QStringLiteral("   ") + QString(83, QLatin1Char('-')) + kCrLf;
   for (int i = 0; i < 16; ++i) {
     const bool slot = i < static_cast<int>(cpu.Stack.size());

@@ -53,8 +53,9 @@ class ReportReader {
 
   void ReadLine(int i) {
     const QString& line = lines_[i];
-    const std::pair<int, Part> titles[] = {{8, Part::CallStack}, {10, Part::Modules}, {12, Part::Processes},
-                                           {14, Part::Assembler}, {141, Part::Cpu}};
+    const std::pair<TVigrunText, Part> titles[] = {{kTextCallStackTitle, Part::CallStack}, {kTextModulesTitle, Part::Modules},
+                                                   {kTextProcessesTitle, Part::Processes}, {kTextAssemblerTitle, Part::Assembler},
+                                                   {kTextRegisters, Part::Cpu}};
     for (const auto& [text, part] : titles)
       if (Title(i, o_.Texts[text])) {
         part_ = part;
@@ -85,13 +86,13 @@ class ReportReader {
       item_ = &group_->Add(QStringLiteral("Line"), {{QStringLiteral("ID"), m.captured(1) + QLatin1Char('.') + m.captured(2)},
                                                     {QStringLiteral("Label"), m.captured(3)},
                                                     {QStringLiteral("Value"), m.captured(4)}});
-      if (groupLabel_ == o_.Texts[123]) reproduce_ = m.captured(4);
+      if (groupLabel_ == o_.Texts[kTextRequestSection]) reproduce_ = m.captured(4);
       return;
     }
     // A value of several lines goes on with lines indented by one blank.
     if (item_ && line.startsWith(QLatin1Char(' ')) && !line.startsWith(QStringLiteral("  "))) {
       item_->Attributes[2].second += QStringLiteral("\r\n") + line.mid(1);
-      if (groupLabel_ == o_.Texts[123]) reproduce_ = item_->Attributes[2].second;
+      if (groupLabel_ == o_.Texts[kTextRequestSection]) reproduce_ = item_->Attributes[2].second;
     }
   }
 
@@ -110,19 +111,19 @@ class ReportReader {
     const QStringList cells = Cells(line);
     if (cells.size() == 1) {
       const QString& head = cells[0];
-      if (head.startsWith(QLatin1Char('+')) || head.startsWith(o_.Texts[105])) {
+      if (head.startsWith(QLatin1Char('+')) || head.startsWith(o_.Texts[kTextMemoryLeak])) {
         thread_ = &callStack_->Add(QStringLiteral("MemoryLeak"),
-                                   {{QStringLiteral("Type"), Capture(head, o_.Texts[107] + QStringLiteral("=([^;]*)"))},
-                                    {QStringLiteral("TotalSize"), Capture(head, o_.Texts[108] + QStringLiteral("=(\\d+)"))},
-                                    {QStringLiteral("Count"), Capture(head, o_.Texts[109] + QStringLiteral("=(\\d+)"))}});
+                                   {{QStringLiteral("Type"), Capture(head, o_.Texts[kTextLeakType] + QStringLiteral("=([^;]*)"))},
+                                    {QStringLiteral("TotalSize"), Capture(head, o_.Texts[kTextLeakTotalSize] + QStringLiteral("=(\\d+)"))},
+                                    {QStringLiteral("Count"), Capture(head, o_.Texts[kTextLeakCount] + QStringLiteral("=(\\d+)"))}});
         return;
       }
       QString element = QStringLiteral("RunningThread");
-      if (head.startsWith(o_.Texts[101])) element = QStringLiteral("CallingThread");
-      else if (head.startsWith(QLatin1Char('*') + o_.Texts[99]) || head.startsWith(o_.Texts[99])) element = QStringLiteral("ExceptionThread");
-      const bool main = head.contains(QStringLiteral("[") + o_.Texts[98] + QLatin1Char(']'));
-      thread_ = &callStack_->Add(element, {{QStringLiteral("ID"), Capture(head, o_.Texts[102] + QStringLiteral("=(\\d+)"))},
-                                           {QStringLiteral("Priority"), Capture(head, o_.Texts[103] + QStringLiteral("=(-?\\d+)"))},
+      if (head.startsWith(o_.Texts[kTextCallingThread])) element = QStringLiteral("CallingThread");
+      else if (head.startsWith(QLatin1Char('*') + o_.Texts[kTextExceptionThread]) || head.startsWith(o_.Texts[kTextExceptionThread])) element = QStringLiteral("ExceptionThread");
+      const bool main = head.contains(QStringLiteral("[") + o_.Texts[kTextMainThread] + QLatin1Char(']'));
+      thread_ = &callStack_->Add(element, {{QStringLiteral("ID"), Capture(head, o_.Texts[kTextThreadId] + QStringLiteral("=(\\d+)"))},
+                                           {QStringLiteral("Priority"), Capture(head, o_.Texts[kTextThreadPriority] + QStringLiteral("=(-?\\d+)"))},
                                            {QStringLiteral("MainThread"), main ? QStringLiteral("True") : QStringLiteral("False")}});
       return;
     }

@@ -155,7 +155,7 @@ namespace {
 
 // What one walk of frames needs in elfutils' callbacks.
 struct FrameWalk {
-  const std::array<std::uint64_t, 18>* Registers = nullptr;
+  const std::array<std::uint64_t, kRegisterCount>* Registers = nullptr;
   const TWordReader* Read = nullptr;
   pid_t Thread = 1;
   std::size_t Seen = 0;
@@ -176,14 +176,17 @@ bool ReadWord(Dwfl*, Dwarf_Addr address, Dwarf_Word* result, void* walkArg) {
 }
 
 bool InitialRegisters(Dwfl_Thread* thread, void* walkArg) {
-  const std::array<std::uint64_t, 18>& r = *static_cast<FrameWalk*>(walkArg)->Registers;
+  const std::array<std::uint64_t, kRegisterCount>& r = *static_cast<FrameWalk*>(walkArg)->Registers;
   // DWARF's numbering: RAX, RDX, RCX, RBX, RSI, RDI, RBP, RSP, R8 to R15, then the return address.
-  const Dwarf_Word dwarf[17] = {r[0], r[3], r[2], r[1], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15], r[16]};
-  dwfl_thread_state_register_pc(thread, r[16]);
+  const Dwarf_Word dwarf[17] = {r[kRegRax], r[kRegRdx], r[kRegRcx], r[kRegRbx], r[kRegRsi], r[kRegRdi],
+                                r[kRegRbp], r[kRegRsp], r[kRegR8],  r[kRegR9],  r[kRegR10], r[kRegR11],
+                                r[kRegR12], r[kRegR13], r[kRegR14], r[kRegR15], r[kRegRip]};
+  dwfl_thread_state_register_pc(thread, r[kRegRip]);
   return dwfl_thread_state_registers(thread, 0, 17, dwarf);
 }
 
 constexpr std::size_t kMaxFrames = 1024;
+constexpr unsigned kDwarfStackPointer = 7;  // RSP in DWARF's numbering
 
 int TakeFrame(Dwfl_Frame* state, void* walkArg) {
   auto& walk = *static_cast<FrameWalk*>(walkArg);
@@ -191,7 +194,7 @@ int TakeFrame(Dwfl_Frame* state, void* walkArg) {
   bool activation = false;
   if (!dwfl_frame_pc(state, &pc, &activation)) return DWARF_CB_ABORT;
   Dwarf_Word sp = 0;
-  if (dwfl_frame_reg(state, 7, &sp) == 0) walk.Chain.LastStackPointer = sp;
+  if (dwfl_frame_reg(state, kDwarfStackPointer, &sp) == 0) walk.Chain.LastStackPointer = sp;
   // The first frame is the stopped one, which the caller already has.
   if (walk.Seen++ == 0) return DWARF_CB_OK;
   walk.Chain.Callers.push_back({pc, activation});
@@ -357,7 +360,7 @@ TResolvedLevels TAddressResolver::ResolveWithDebug(std::uintptr_t address) {
   return {r};
 }
 
-TFrameChain TAddressResolver::FrameChain(const std::array<std::uint64_t, 18>& registers, std::uint32_t thread, const TWordReader& read) {
+TFrameChain TAddressResolver::FrameChain(const std::array<std::uint64_t, kRegisterCount>& registers, std::uint32_t thread, const TWordReader& read) {
   std::lock_guard guard(session_->Lock);
   if (!session_->Handle || session_->Offline) return {};
   FrameWalk& walk = session_->Walk;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vigrunlog/TVigrunStackList.h"
+#include "../report/report_data.h"
 
 struct TResolvedAddress {
   TVigrunEntryKind Kind = TVigrunEntryKind::Hidden;
@@ -56,7 +57,7 @@ class TAddressResolver {
 
   // Walks the frames of a stopped thread from its registers (RAX, RBX, RCX, RDX, RSI, RDI, RBP, RSP,
   // R8 to R15, RIP). Runs on copies and safe reads only, so it may walk a thread that is still stopped.
-  TFrameChain FrameChain(const std::array<std::uint64_t, 18>& registers, std::uint32_t thread, const TWordReader& read);
+  TFrameChain FrameChain(const std::array<std::uint64_t, kRegisterCount>& registers, std::uint32_t thread, const TWordReader& read);
 
   // Takes in modules loaded since the last call (a dlopen); cheap when nothing changed.
   void Refresh();

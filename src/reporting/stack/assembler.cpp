@@ -88,7 +88,7 @@ TVigrunCpuState ProcessorState(const TVigrunCpuState& registers, std::uintptr_t 
                                std::uintptr_t copyStart, std::size_t copyLength) {
   TVigrunCpuState cpu = registers;
   if (!cpu.Valid) return cpu;
-  const std::uintptr_t sp = cpu.Registers[7];
+  const std::uintptr_t sp = cpu.Registers[kRegRsp];
   for (int i = 0; i < 16; ++i) {
     const std::uintptr_t slot = sp + 8 * i;
     std::uint64_t value = 0;

@@ -103,7 +103,7 @@ std::uintptr_t CallBefore(std::uintptr_t returnAddress) {
 // off, the scan goes on from the last frame reached. Returns where the scan must start (the stack's
 // top when the chain reached the thread's first frame).
 std::uintptr_t WalkFrames(const TWalkRequest& r, TAddressResolver& resolver, EntryAdder& adder) {
-  if (!r.Context || !r.Context->Valid || r.Context->Registers[16] != r.ExceptionAddress) return r.Start;
+  if (!r.Context || !r.Context->Valid || r.Context->Registers[kRegRip] != r.ExceptionAddress) return r.Start;
   const TFrameChain chain = resolver.FrameChain(r.Context->Registers, r.Thread,
                                                 [&r](std::uintptr_t address, std::uint64_t* value) { return ReadStackWord(r, address, value); });
   for (const TFrameChain::Frame& f : chain.Callers) adder.Add(f.Activation ? f.ProgramCounter : CallBefore(f.ProgramCounter), false);

@@ -107,7 +107,7 @@ bool CaptureThread(pid_t thread, std::uintptr_t stackTop, int timeoutMs, TThread
   }
   capture->Id = thread;
   capture->Context = h.Context;
-  const std::uintptr_t sp = h.Context.Registers[7];
+  const std::uintptr_t sp = h.Context.Registers[kRegRsp];
   capture->StackStart = sp;
   std::size_t copied = 0;
   if (stackTop > sp) {

@@ -40,8 +40,8 @@ TEST(SendProgressDuringASend, TheDialogShowsEachStatusOfTheSessionAndTheBytesSen
     QMetaObject::invokeMethod(qApp, [&] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("VG_SERVER") && w->isVisible()) {
-          seen << w->findChild<QLabel*>(QStringLiteral("100"))->text();
-          bars << w->findChild<QProgressBar*>(QStringLiteral("101"))->value();
+          seen << w->findChild<QLabel*>(QLatin1String(kProgressStatus))->text();
+          bars << w->findChild<QProgressBar*>(QLatin1String(kProgressBar))->value();
         }
     }, Qt::BlockingQueuedConnection);
   };
@@ -65,7 +65,7 @@ TEST(SendProgressDuringASend, TheDialogShowsEachStatusOfTheSessionAndTheBytesSen
   sender.join();
   EXPECT_TRUE(sent);
   QStringList expected;
-  for (int status = 114; status <= 119; ++status) expected << o.Texts[status];
+  for (int status = kTextConnecting; status <= kTextDisconnected; ++status) expected << o.Texts[status];
   EXPECT_EQ(seen, expected);
   ASSERT_EQ(bars.size(), 6);
   EXPECT_EQ(bars[2], 0);    // "Sending message...": nothing of the message yet
@@ -90,7 +90,7 @@ TEST(SendProgressDuringASend, AWebSendShowsItsConnectingSendingAndSentStatuses) 
     void Read() {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("VG_SERVER") && w->isVisible()) {
-          const QString text = w->findChild<QLabel*>(QStringLiteral("100"))->text();
+          const QString text = w->findChild<QLabel*>(QLatin1String(kProgressStatus))->text();
           if (Seen.isEmpty() || Seen.last() != text) Seen << text;
         }
     }
@@ -118,8 +118,8 @@ TEST(SendProgressDuringASend, AWebSendShowsItsConnectingSendingAndSentStatuses) 
   QCoreApplication::processEvents();
   qApp->removeEventFilter(&watcher);
   EXPECT_TRUE(sent);
-  const QStringList expected{o.Texts[120], o.Texts[121], o.Texts[122]};
-  EXPECT_EQ(watcher.Seen.mid(watcher.Seen.indexOf(o.Texts[120])), expected) << watcher.Seen.join(QLatin1Char('|')).toStdString();
+  const QStringList expected{o.Texts[kTextConnectingToWebServer], o.Texts[kTextSendingData], o.Texts[kTextDataSent]};
+  EXPECT_EQ(watcher.Seen.mid(watcher.Seen.indexOf(o.Texts[kTextConnectingToWebServer])), expected) << watcher.Seen.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(DialogPictures, EveryDialogAndEveryPageOfTheDetailedOneIsPictured) {
 
   TVigrunSendProgress progress(d.o);
   progress.Open();
-  progress.SetStatus(116);
+  progress.SetStatus(kTextSendingMessage);
   progress.SetProgress(40, 100);
   QWidget* shown = nullptr;
   for (int i = 0; i < 200 && !shown; ++i) {

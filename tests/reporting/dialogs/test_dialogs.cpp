@@ -401,15 +401,15 @@ TEST(DialogKeys, TabMovesTheFocusOnFromEveryMultiLineBoxAndTypesNothing) {
   TVigrunModuleOptions o;
   o.ReproduceText = QStringLiteral("Salvei");
   TVigrunClassicDialog classic(o, Context(true), QString());
-  EXPECT_EQ(TabLeavesEachMultiLineBox(classic, nullptr), QStringList({QStringLiteral("103"), QStringLiteral("109")}));
+  EXPECT_EQ(TabLeavesEachMultiLineBox(classic, nullptr), QStringList({QLatin1String(kClassicMessage), QLatin1String(kClassicReproduceEdit)}));
   TVigrunRequestDialog request(o);
-  EXPECT_EQ(TabLeavesEachMultiLineBox(request, nullptr), QStringList({QStringLiteral("101")}));
+  EXPECT_EQ(TabLeavesEachMultiLineBox(request, nullptr), QStringList({QLatin1String(kRequestEdit)}));
   DetailedFixture f;
   TVigrunDialogContext c = f.Context(false);
   c.DetailedMode = true;
   TVigrunDetailedDialog detailed(f.o, c, f.settings, f.Path());
   EXPECT_EQ(TabLeavesEachMultiLineBox(detailed, detailed.Tabs()),
-            QStringList({QStringLiteral("103"), QStringLiteral("103"), QStringLiteral("103")}));
+            QStringList({QLatin1String(kPageContent), QLatin1String(kPageContent), QLatin1String(kPageContent)}));
 }
 
 TEST(DetailedDialog, AtItsDefaultSizeEveryListColumnFitsItsContentUnlessWidthsWereRemembered) {
@@ -420,7 +420,7 @@ TEST(DetailedDialog, AtItsDefaultSizeEveryListColumnFitsItsContentUnlessWidthsWe
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   // The error symbol beside the message, clear of its first letter.
-  auto* message = dialog.findChild<QLabel*>(QStringLiteral("101"));
+  auto* message = dialog.findChild<QLabel*>(QLatin1String(kDetailedHeader));
   QLabel* symbol = nullptr;
   for (QLabel* label : dialog.findChildren<QLabel*>())
     if (!label->pixmap().isNull()) symbol = label;
@@ -489,16 +489,16 @@ TEST(SendProgress, ASenderInAnotherThreadWalksTheStatusesWhileTheGuiThreadShowsT
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("VG_SERVER") && w->isVisible()) dialog = qobject_cast<QDialog*>(w);
       if (!dialog) return;
-      seen << dialog->findChild<QLabel*>(QStringLiteral("100"))->text();
-      bars << dialog->findChild<QProgressBar*>(QStringLiteral("101"))->value();
+      seen << dialog->findChild<QLabel*>(QLatin1String(kProgressStatus))->text();
+      bars << dialog->findChild<QProgressBar*>(QLatin1String(kProgressBar))->value();
     }, Qt::BlockingQueuedConnection);
   };
   TVigrunSendProgress progress(o);
   std::thread sender([&] {
     progress.Open();
-    for (int status = 112; status <= 122; ++status) {
+    for (int status = kTextResolvingDns; status <= kTextDataSent; ++status) {
       progress.SetStatus(status);
-      progress.SetProgress(status - 111, 11);
+      progress.SetProgress(status - kTextResolvingDns + 1, 11);
       readBack();
     }
     progress.Close();
@@ -509,7 +509,7 @@ TEST(SendProgress, ASenderInAnotherThreadWalksTheStatusesWhileTheGuiThreadShowsT
   sender.join();
   QCoreApplication::processEvents();
   QStringList expected;
-  for (int status = 112; status <= 122; ++status) expected << o.Texts[status];
+  for (int status = kTextResolvingDns; status <= kTextDataSent; ++status) expected << o.Texts[status];
   EXPECT_EQ(seen, expected);
   ASSERT_EQ(bars.size(), 11);
   EXPECT_EQ(bars.first(), 9);

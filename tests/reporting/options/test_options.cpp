@@ -14,13 +14,13 @@ TEST(Options, TheTextFormRoundTripsEveryOptionFilterAndText) {
   o.MaxReports = -1;
   o.RepeatCrashAction = TVigrunActionType::Restart;
   o.ShowItems[5] = false;
-  o.Texts[26] = QStringLiteral("Line one\r\nline two | with a bar");
+  o.Texts[kTextApology] = QStringLiteral("Line one\r\nline two | with a bar");
   o.ClassFilters.push_back({true, QStringLiteral("EConvertError"), TVigrunHandledState::Handled, TVigrunHandlerType::None, 2,
                             TVigrunActionType::Terminate, QStringLiteral("Custom | message")});
   o.LeakFlags = 5;
   const TVigrunModuleOptionsEx back = TVigrunModuleOptionsEx::FromText(o.ToText());
   EXPECT_EQ(back.ToText(), o.ToText());
-  EXPECT_EQ(back.Texts[26], o.Texts[26]);
+  EXPECT_EQ(back.Texts[kTextApology], o.Texts[kTextApology]);
   ASSERT_EQ(back.ClassFilters.size(), 1u);
   EXPECT_EQ(back.ClassFilters[0].Message, QStringLiteral("Custom | message"));
   EXPECT_FALSE(back.ShowItems[5]);

@@ -55,8 +55,8 @@ TEST(Report, AValueOfSeveralLinesIsIndentedWithItsColonsAndEmptyLinesMarked) {
 TEST(Report, InsertedSectionsAreNumberedFromEightBeforeTheCallStack) {
   TVigrunModuleOptions o;
   QString report = BuildReport(SampleData(), o);
-  report = InsertSection(report, o.Texts[91], {QStringLiteral(" Till = 3 "), QStringLiteral("Shift=night")}, false, 0, o);
-  report = InsertSection(report, o.Texts[123], {QStringLiteral("Clicked save twice")}, true, 1, o);
+  report = InsertSection(report, o.Texts[kTextCustomInformation], {QStringLiteral(" Till = 3 "), QStringLiteral("Shift=night")}, false, 0, o);
+  report = InsertSection(report, o.Texts[kTextRequestSection], {QStringLiteral("Clicked save twice")}, true, 1, o);
   EXPECT_EQ(TLogFile::Item(report, QStringLiteral("8.1")), QStringLiteral("3"));
   EXPECT_TRUE(report.contains(QStringLiteral("  8.1 Till ")));
   EXPECT_EQ(TLogFile::Item(report, QStringLiteral("9.1")), QStringLiteral("Clicked save twice"));
@@ -123,7 +123,7 @@ TEST(Tables, TheProcessorSectionShowsTheSavedRegistersAndTheMemoryDump) {
   TVigrunModuleOptions o;
   TVigrunCpuState cpu;
   cpu.Valid = true;
-  cpu.Registers[0] = 0x1122334455667788ULL;
+  cpu.Registers[kRegRax] = 0x1122334455667788ULL;
   cpu.MemoryAddress = 0x1000;
   cpu.Memory = {'A', 'B', 0x00, 0xFF};
   const QString text = ProcessorSection(cpu, o);

@@ -22,7 +22,7 @@ QString SampleReport() {
   d.Cpu.Valid = true;
   d.Cpu.Memory = {0x41, 0x42};
   QString report = BuildReport(d, o);
-  return InsertSection(report, o.Texts[123], {QStringLiteral("I pressed F5")}, true, 0, o);
+  return InsertSection(report, o.Texts[kTextRequestSection], {QStringLiteral("I pressed F5")}, true, 0, o);
 }
 
 TEST(XmlExport, EscapesControlAndSpecialCharactersAsThreeDigitEntities) {

@@ -27,7 +27,59 @@ struct TVigrunExceptionFilter {
 
 using TVigrunExceptionsFilters = std::vector<TVigrunExceptionFilter>;
 
+// The customisable texts by their numbers; options/default_texts.cpp holds the default of each.
+enum TVigrunText {
+  // Box captions and the caption of every dialog.
+  kTextInformationCaption, kTextWarningCaption, kTextErrorCaption, kTextDialogCaption,
+  kTextErrorIntroduction,
+  // Each page of the detailed dialog: its tab title, then its page title (also the report's section title).
+  kTextGeneralTab, kTextGeneralTitle, kTextCallStackTab, kTextCallStackTitle, kTextModulesTab, kTextModulesTitle,
+  kTextProcessesTab, kTextProcessesTitle, kTextAssemblerTab, kTextAssemblerTitle, kTextCpuTab, kTextCpuTitle,
+  // The detailed dialog's buttons, check boxes and link.
+  kTextOkButton, kTextTerminateButton, kTextRestartButton, kTextDetailsButton, kTextCustomButton,
+  kTextSendBox, kTextScreenshotBox, kTextCopyBox, kTextSupportLink,
+  // The classic dialog.
+  kTextApology, kTextRestartBox, kTextTerminateBox, kTextTellUs, kTextReportExplanation, kTextToSeeTheReport,
+  kTextClickHere, kTextWhatWereYouDoing, kTextEmailLabel, kTextSendReportButton, kTextDontSendButton,
+  // The general sections of the report: each section's label, then its items' labels in item order.
+  kTextApplicationSection, kTextStartDate, kTextAppName, kTextAppVersion, kTextParameters, kTextCompilationDate,
+  kTextUpTime,
+  kTextExceptionSection, kTextExceptionDate, kTextAddress, kTextModuleName, kTextModuleVersion, kTextType,
+  kTextMessage, kTextId, kTextCount, kTextStatus, kTextNote,
+  kTextUserSection, kTextUserId, kTextUserName, kTextUserEmail, kTextUserCompany, kTextUserPrivileges,
+  kTextActiveControlsSection, kTextFormClass, kTextFormText, kTextControlClass, kTextControlText,
+  kTextComputerSection, kTextComputerName, kTextTotalMemory, kTextFreeMemory, kTextTotalDisk, kTextFreeDisk,
+  kTextSystemUpTime, kTextProcessor, kTextDisplayMode, kTextDisplayDpi, kTextVideoCard, kTextPrinter,
+  kTextOsSection, kTextOsType, kTextOsBuild, kTextOsUpdate, kTextOsLanguage, kTextOsCharset,
+  kTextNetworkSection, kTextIpAddress, kTextSubmask, kTextGateway, kTextDns1, kTextDns2, kTextDhcp,
+  kTextCustomInformation,
+  // The call-stack table: its columns, then the words of its thread and leak rows.
+  kTextAddressColumn, kTextModuleColumn, kTextUnitColumn, kTextClassColumn, kTextProcedureColumn, kTextLineColumn,
+  kTextMainThread, kTextExceptionThread, kTextRunningThread, kTextCallingThread, kTextThreadId,
+  kTextThreadPriority, kTextThreadClass,
+  kTextMemoryLeak, kTextLeakData, kTextLeakType, kTextLeakTotalSize, kTextLeakCount,
+  // The send-progress dialog: its caption and the sending status texts.
+  kTextSendCaption, kTextSendingReport, kTextResolvingDns, kTextDnsResolved, kTextConnecting, kTextConnected,
+  kTextSendingMessage, kTextMessageSent, kTextDisconnecting, kTextDisconnected, kTextConnectingToWebServer,
+  kTextSendingData, kTextDataSent,
+  // The reproduce text: its report section and the dialog that asks for it.
+  kTextRequestSection, kTextReproduceRequest, kTextRequestOkButton,
+  // The modules and processes tables' columns.
+  kTextModuleHandleColumn, kTextModuleNameColumn, kTextModuleDescriptionColumn, kTextModuleVersionColumn,
+  kTextModuleSizeColumn, kTextModuleModifiedColumn, kTextModulePathColumn,
+  kTextProcessIdColumn, kTextProcessNameColumn, kTextProcessDescriptionColumn, kTextProcessVersionColumn,
+  kTextProcessMemoryColumn, kTextProcessPriorityColumn, kTextProcessThreadsColumn, kTextProcessPathColumn,
+  // The processor section.
+  kTextRegisters, kTextStack, kTextMemoryDump,
+  // What sending answers, and the failures the library raises itself.
+  kTextSendSucceeded, kTextSendFailed, kTextBugClosed, kTextUnknownError, kTextInvalidLogin, kTextInvalidSearch,
+  kTextInvalidSelection, kTextInvalidInsert, kTextInvalidModify, kTextInvalidAttachment, kTextMultiFree,
+  kTextOverrun, kTextFrozen,
+  kTextInvalidEmail,
+};
+
 constexpr int kVigrunTextCount = 158;
+static_assert(kTextInvalidEmail + 1 == kVigrunTextCount, "one number per text");
 
 // The items of the report's general sections, in section order (the show flags are indexed by them).
 constexpr int kVigrunGeneralItemCount = 47;

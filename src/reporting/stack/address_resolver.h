@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "report/report_data.h"
 #include "vigrunlog/TVigrunStackList.h"
-#include "../report/report_data.h"
 
 struct TResolvedAddress {
   TVigrunEntryKind Kind = TVigrunEntryKind::Hidden;

@@ -37,6 +37,8 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // The whole report is given this long (the user's time in a dialog is not counted); then the
 // minimal one is written, well within five seconds of the signal.
 constexpr int kFullReportMilliseconds = 3500;
+// The longest the whole report may take once it writes the log: the log's lock is waited for 10 s.
+constexpr int kLogWriteMilliseconds = 12000;
 // What the reporting thread may allocate after the signal: reserved, touched only when used.
 constexpr std::size_t kEmergencyMemory = std::size_t{512} << 20;
 
@@ -202,9 +204,10 @@ void FatalSignal(int signal, siginfo_t* info, void* context) {
     if (ClaimLogForMinimalReport()) {
       WriteMinimalReport(signal, info, static_cast<const ucontext_t*>(context), capture.StackTop);
     } else {
-      // The whole report is being written: it gets a little longer.
+      // The whole report is writing the log: it may wait its turn behind other processes' writes
+      // for as long as the log's lock allows, and a report cut off now would be lost.
       pollfd done{donePipe[0], POLLIN, 0};
-      ::poll(&done, 1, 1000);
+      ::poll(&done, 1, kLogWriteMilliseconds);
     }
   }
   ::_exit(128 + signal);

@@ -1,10 +1,14 @@
 // The log as several processes and odd files at its place meet it: every report kept, nothing blocks.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -70,6 +74,32 @@ TEST(SharedLog, FourProcessesFaultingTogetherTwentyTimesKeepEveryReport) {
   // No temporary file of any writer is left beside the log.
   const QStringList beside = QDir(QFileInfo(program.LogPath()).absolutePath()).entryList(QDir::Files | QDir::System);
   EXPECT_EQ(beside, QStringList({QStringLiteral("vigrun_silent.log"), QStringLiteral("vigrun_silent.log.lock")}));
+}
+
+// Another process holds the log for longer than a fatal signal's report is given: the report,
+// already writing, waits its turn instead of being cut off with the process.
+TEST(SharedLog, AFatalReportWaitingForTheLogBehindAnotherWriterIsKept) {
+  FailingProgram program(QStringLiteral("vigrun_silent"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(program.LogPath()).absolutePath()));
+  const int lock = ::open(QFile::encodeName(program.LogPath() + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  std::unique_ptr<QProcess> copy = program.Start({QStringLiteral("segv-on-line")});
+  copy->setReadChannel(QProcess::StandardError);
+  QByteArray seen;
+  ASSERT_TRUE(WaitForText(*copy, "ready\n", &seen)) << seen.toStdString();
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  copy->write("go\n");
+  copy->waitForBytesWritten(5000);
+  // The other writer keeps the log past the time the whole report is given (3.5 s).
+  QThread::sleep(6);
+  EXPECT_EQ(copy->state(), QProcess::Running) << "the report was cut off while it waited for the log";
+  ::flock(lock, LOCK_UN);
+  ::close(lock);
+  ASSERT_TRUE(copy->waitForFinished(30000));
+  EXPECT_EQ(copy->exitCode(), 128 + 11);
+  const QStringList reports = program.Reports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(ReportItem(reports[0], QStringLiteral("2.5")), QStringLiteral("EAccessViolation"));
 }
 
 TEST(SharedLog, AFifoAtTheLogsPlaceNeitherBlocksNorEndsTheProgram) {

@@ -481,13 +481,39 @@ TEST_F(ConjuntoDados, ARefreshAsksTheChangeCounterAndADatabaseWithoutItComparesT
     dm.SQLQuery1.Open();
     const std::int64_t anexo = ValorComoTexto(dm.SQLQuery1.Coluna(QStringLiteral("ANEXO"))).toLongLong();
     dm.SQLQuery1.Close();
+    // The other workstation's own program, on its own attachment.
+    TDM estacao;
+    estacao.FalarCom(interlocutor_);
+    estacao.Componentes.Open();
+    const auto sql = [&outra](const char* texto) {
+      return [&outra, texto] {
+        TSQLQuery escrita(outra);
+        escrita.SQL = QString::fromUtf8(texto);
+        escrita.ExecSQL();
+      };
+    };
+    const struct {
+      const char* nome;
+      std::function<void()> escrever;
+    } mudancas[] = {
+        {"an update by plain SQL", sql("update COMPONEN set COMPONENTE = 'Zzz ultimo' where CODIGO = '000001'")},
+        {"an insert by plain SQL", sql("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('N1', 'Bisnaga nova', 'SUP')")},
+        {"a delete by plain SQL", sql("delete from COMPONEN where CODIGO = '000003'")},
+        {"an edit applied by the other workstation's dataset",
+         [&estacao] {
+           TClientDataSet& e = estacao.Componentes;
+           ASSERT_TRUE(e.Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+           e.Edit();
+           e.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).SetFloat(321);
+           e.Post();
+           e.ApplyUpdates(-1);
+         }},
+    };
     TClientDataSet& c = dm.Componentes;
     c.Open();
     c.Refresh();
-    for (const char* mudanca : {"update COMPONEN set COMPONENTE = 'Zzz ultimo' where CODIGO = '000001'",
-                                "insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('N1', 'Bisnaga nova', 'SUP')",
-                                "delete from COMPONEN where CODIGO = '000003'"}) {
-      SCOPED_TRACE(mudanca);
+    for (const auto& mudanca : mudancas) {
+      SCOPED_TRACE(mudanca.nome);
       const std::int64_t antes = LinhasLidasDoComponen(outra, anexo);
       c.Refresh();
       const std::int64_t lidas = LinhasLidasDoComponen(outra, anexo) - antes;
@@ -495,9 +521,7 @@ TEST_F(ConjuntoDados, ARefreshAsksTheChangeCounterAndADatabaseWithoutItComparesT
         EXPECT_EQ(lidas, 0);
       else
         EXPECT_GE(lidas, c.RecordCount());
-      TSQLQuery escrita(outra);
-      escrita.SQL = QString::fromUtf8(mudanca);
-      escrita.ExecSQL();
+      mudanca.escrever();
       c.Refresh();
       const QStringList incremental = Conteudo(c);
       c.Close();
@@ -506,6 +530,8 @@ TEST_F(ConjuntoDados, ARefreshAsksTheChangeCounterAndADatabaseWithoutItComparesT
       c.Refresh();
     }
     EXPECT_EQ(c.RecordCount(), 50);
+    ASSERT_TRUE(c.Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+    EXPECT_EQ(c.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).AsFloat(), 321.0);
   }
   qputenv("QUILMORA_DB", banco_.toUtf8());
 }

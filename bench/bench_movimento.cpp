@@ -1,7 +1,9 @@
 // One cursor move of the product dataset (next record) with the record rules hung on it: the stock
-// sum, the automatic post and its apply, the refresh and the lots reload; beside the bare fetch of
-// the product statement, the listing of every row's version and the question that replaced it in a
-// refresh, on 1,000, 10,000 and 100,000 supply products with the embedded engine.
+// sum, the automatic post and its apply, the refresh and the lots reload, on a database with the
+// tables' change counters and on one without them; beside the bare fetch of the product statement,
+// the listing of every row's version, the question that replaced it in a refresh, and the counter's
+// question that replaces both when nothing was written, on 1,000, 10,000 and 100,000 supply products
+// with the embedded engine.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -44,8 +46,21 @@ void BM_MudancasDosProdutos(benchmark::State& estado) {
   for (auto _ : estado) benchmark::DoNotOptimize(sql.LerMudancas(limite));
 }
 
+// The counter's question, asked at every refresh of a database that keeps it.
+void BM_ContadorDosProdutos(benchmark::State& estado) {
+  ConexaoSQL conexao(QStringLiteral("Bench"), BaseDeProdutos(static_cast<int>(estado.range(0)), true), QStringLiteral("WIN1252"));
+  TSQLDataSet sql(conexao, kComandoProdutos);
+  const QString contador = sql.ProcurarContador();
+  if (contador.isEmpty()) {
+    estado.SkipWithError("the database has no change counter");
+    return;
+  }
+  for (auto _ : estado) benchmark::DoNotOptimize(sql.LerSequencia(contador));
+}
+
+// range(1): 1 on a database with the change counters, 0 on one without.
 void BM_MovimentoDoCursor(benchmark::State& estado) {
-  qputenv("QUILMORA_DB", BaseDeProdutos(static_cast<int>(estado.range(0))).toUtf8());
+  qputenv("QUILMORA_DB", BaseDeProdutos(static_cast<int>(estado.range(0)), estado.range(1) != 0).toUtf8());
   EstadoSessao = TEstadoSessao{};
   EstadoSessao.ColunasLoteInicial = QStringLiteral("DESCRICAO, LOTE, FORNECEDOR");
   // The generated descriptions are not in the normal form: the once-per-run question is taken as asked.
@@ -72,4 +87,8 @@ void BM_MovimentoDoCursor(benchmark::State& estado) {
 BENCHMARK(BM_BuscaDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VersoesDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MudancasDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MovimentoDoCursor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContadorDosProdutos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovimentoDoCursor)
+    ->ArgNames({"produtos", "contador"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);

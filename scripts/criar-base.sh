@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Creates a suite database with the embedded Firebird engine.
-#   criar-base.sh quilmora ARQUIVO [--demo] [--produtos N] [--dono USUARIO]   the shared database
-#   criar-base.sh tutorial ARQUIVO [--demo]                                   the local manual database
-# --demo adds the demo site's data; --produtos N adds N generated supply products. The shared
+#   criar-base.sh quilmora ARQUIVO [--demo] [--produtos N] [--dono USUARIO] [--sem-contador]   the shared database
+#   criar-base.sh tutorial ARQUIVO [--demo]                                                    the local manual database
+# --demo adds the demo site's data; --produtos N adds N generated supply products; --sem-contador leaves
+# out the tables' change counters, as in a shared database made by the suite's other programs. The shared
 # database is served by the Firebird server, which runs as its own system user: run as root, the
 # file is given to that user (firebird, when it exists, or USUARIO) with mode 0660.
 set -euo pipefail
@@ -14,11 +15,13 @@ shift 2
 demo=0
 produtos=0
 dono=
+contador=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --demo) demo=1 ;;
     --produtos) produtos=${2:?"falta N"}; shift ;;
     --dono) dono=${2:?"falta o usuário"}; shift ;;
+    --sem-contador) contador=0 ;;
     *) echo "opção desconhecida: $1" >&2; exit 2 ;;
   esac
   shift
@@ -43,6 +46,7 @@ isql() { isql-fb -q -b -ch UTF8 -user SYSDBA "$@"; }
 
 echo "CREATE DATABASE '$arquivo' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;" | isql
 isql -i "$raiz/sql/$tipo-esquema.sql" "$arquivo"
+if [ "$tipo" = quilmora ] && [ "$contador" -eq 1 ]; then isql -i "$raiz/sql/quilmora-contador.sql" "$arquivo"; fi
 [ "$demo" -eq 1 ] && isql -i "$raiz/sql/$tipo-demo.sql" "$arquivo"
 if [ "$produtos" -gt 0 ]; then
   sed "s/:QUANTIDADE/$produtos/" "$raiz/sql/gerar-produtos.sql" | isql "$arquivo"

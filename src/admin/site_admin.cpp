@@ -79,18 +79,37 @@ std::vector<ValorCampo> PrimeiraLinha(AnexoFirebird& anexo, const QString& sql, 
 }
 
 // The schema's statements, without comments and the closing COMMIT.
-QStringList ComandosDoEsquema() {
-  QFile arquivo(QStringLiteral(":/sql/quilmora-esquema.sql"));
+// The statements of a script as isql runs it: comment lines left out, each statement ended by the
+// terminator in force, which SET TERM changes around the triggers' bodies.
+QStringList ComandosDoArquivo(const QString& nome) {
+  QFile arquivo(nome);
   arquivo.open(QIODevice::ReadOnly);
   QStringList linhas;
   for (const QString& linha : QString::fromUtf8(arquivo.readAll()).split(QLatin1Char('\n')))
     if (!linha.trimmed().startsWith(QStringLiteral("--"))) linhas << linha;
+  const QString texto = linhas.join(QLatin1Char('\n'));
+  static const QRegularExpression trocaDeTerminador(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
+                                                    QRegularExpression::CaseInsensitiveOption);
   QStringList comandos;
-  for (const QString& comando : linhas.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
-    const QString texto = comando.trimmed();
-    if (!texto.isEmpty() && texto.compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) != 0) comandos << texto;
+  QString terminador = QStringLiteral(";");
+  qsizetype inicio = 0;
+  while (inicio < texto.size()) {
+    const qsizetype fim = texto.indexOf(terminador, inicio);
+    const QString comando = texto.mid(inicio, fim < 0 ? -1 : fim - inicio).trimmed();
+    inicio = fim < 0 ? texto.size() : fim + terminador.size();
+    if (const QRegularExpressionMatch troca = trocaDeTerminador.match(comando); troca.hasMatch()) {
+      terminador = troca.captured(1);
+      continue;
+    }
+    if (!comando.isEmpty() && comando.compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) != 0) comandos << comando;
   }
   return comandos;
+}
+
+// The tables, then the change counters the product screen asks instead of reading the tables.
+QStringList ComandosDoEsquema() {
+  return ComandosDoArquivo(QStringLiteral(":/sql/quilmora-esquema.sql")) +
+         ComandosDoArquivo(QStringLiteral(":/sql/quilmora-contador.sql"));
 }
 
 void ExigirCnpj(const QString& cnpj) {

@@ -101,6 +101,12 @@ TEST_F(Administracao, TheReadmeStepsGiveASiteWhereAToolAddedClerkSignsInAndInser
   EXPECT_TRUE(LerArquivo(Caminho(QStringLiteral("SYSDBA.password"))).contains("ISC_PASSWORD=\"brightoak\""));
   EXPECT_EQ(Linhas(QStringLiteral("select LOJA, LABORATORIO from TABLAB")), QStringList{kCnpj + QStringLiteral("|Farmacia Nova")});
   EXPECT_EQ(Linhas(QStringLiteral("select count(*) from UNIDADES")), QStringList{QStringLiteral("12")});
+  // The product screen asks the tables' change counters instead of reading the tables.
+  EXPECT_EQ(Linhas(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with "
+                                  "'MUDANCAS_' and RDB$TRIGGER_INACTIVE = 0 order by 1")),
+            (QStringList{QStringLiteral("COMPONEN"), QStringLiteral("ESTLOTE")}));
+  const QString contador = QStringLiteral("select gen_id(MUDANCAS_COMPONEN, 0) from RDB$DATABASE");
+  const QStringList contadorAntes = Linhas(contador);
 
   for (const QStringList& passo :
        {Site({QStringLiteral("incluir-usuario"), QStringLiteral("clara"), QStringLiteral("4321"), QStringLiteral("--direitos"),
@@ -132,6 +138,7 @@ TEST_F(Administracao, TheReadmeStepsGiveASiteWhereAToolAddedClerkSignsInAndInser
     linhas = Linhas(consulta);
   }
   EXPECT_EQ(linhas, QStringList{QStringLiteral("000001|Luva nitrilica|SUP")}) << programa.Linhas().join('\n').toStdString();
+  EXPECT_NE(Linhas(contador), contadorAntes);
   EXPECT_TRUE(programa.RelatoriosDeFalha().isEmpty()) << programa.Linhas().join('\n').toStdString();
   programa.Encerrar();
 }

@@ -449,6 +449,93 @@ TEST_F(ConjuntoDados, ARefreshBringsARowWrittenBeforeTheReadingAndCommittedAfter
   EXPECT_EQ(c.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).AsFloat(), 5.0);
 }
 
+// Rows of COMPONEN read so far by the attachment with this number, as the server's monitoring
+// counts them, asked through another attachment.
+std::int64_t LinhasLidasDoComponen(ConexaoSQL& outra, std::int64_t anexo) {
+  TransacaoFirebird transacao(outra.Anexo());
+  ComandoFirebird comando(outra.Anexo(), transacao,
+                          QStringLiteral("select coalesce(sum(r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS), 0) "
+                                         "from MON$ATTACHMENTS a join MON$TABLE_STATS t on t.MON$STAT_ID = a.MON$STAT_ID "
+                                         "join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                         "where a.MON$ATTACHMENT_ID = ? and t.MON$TABLE_NAME = 'COMPONEN'"));
+  comando.DefinirParametro(0, ValorCampo(anexo));
+  comando.Abrir();
+  return comando.Proximo() ? ValorComoTexto(comando.Linha()[0]).toLongLong() : -1;
+}
+
+// A refresh asks the table's change counter first: with nothing written since the rows were found
+// to be the server's, no row of the table is read. A write by another workstation, made by plain
+// SQL as any program of the suite makes it, moves the counter and is seen at the next refresh. On a
+// database made without the counter every refresh compares the rows, and sees the same.
+TEST_F(ConjuntoDados, ARefreshAsksTheChangeCounterAndADatabaseWithoutItComparesTheRows) {
+  const QString semContador = pasta_.filePath(QStringLiteral("sem-contador.fdb"));
+  CriarBase(QStringLiteral("quilmora"), semContador, {QStringLiteral("--demo"), QStringLiteral("--sem-contador")});
+  for (const bool comContador : {true, false}) {
+    SCOPED_TRACE(comContador ? "with the counter" : "without the counter");
+    const QString base = comContador ? banco_ : semContador;
+    qputenv("QUILMORA_DB", base.toUtf8());
+    TDM dm;
+    dm.FalarCom(interlocutor_);
+    ConexaoSQL outra(QStringLiteral("Outra estacao"), base, QStringLiteral("WIN1252"));
+    dm.SQLQuery1.SQL = QStringLiteral("select current_connection as ANEXO from RDB$DATABASE");
+    dm.SQLQuery1.Open();
+    const std::int64_t anexo = ValorComoTexto(dm.SQLQuery1.Coluna(QStringLiteral("ANEXO"))).toLongLong();
+    dm.SQLQuery1.Close();
+    // The other workstation's own program, on its own attachment.
+    TDM estacao;
+    estacao.FalarCom(interlocutor_);
+    estacao.Componentes.Open();
+    const auto sql = [&outra](const char* texto) {
+      return [&outra, texto] {
+        TSQLQuery escrita(outra);
+        escrita.SQL = QString::fromUtf8(texto);
+        escrita.ExecSQL();
+      };
+    };
+    const struct {
+      const char* nome;
+      std::function<void()> escrever;
+    } mudancas[] = {
+        {"an update by plain SQL", sql("update COMPONEN set COMPONENTE = 'Zzz ultimo' where CODIGO = '000001'")},
+        {"an insert by plain SQL", sql("insert into COMPONEN (CODIGO, COMPONENTE, GRUPO) values ('N1', 'Bisnaga nova', 'SUP')")},
+        {"a delete by plain SQL", sql("delete from COMPONEN where CODIGO = '000003'")},
+        {"an edit applied by the other workstation's dataset",
+         [&estacao] {
+           TClientDataSet& e = estacao.Componentes;
+           ASSERT_TRUE(e.Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+           e.Edit();
+           e.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).SetFloat(321);
+           e.Post();
+           e.ApplyUpdates(-1);
+         }},
+    };
+    TClientDataSet& c = dm.Componentes;
+    c.Open();
+    c.Refresh();
+    for (const auto& mudanca : mudancas) {
+      SCOPED_TRACE(mudanca.nome);
+      const std::int64_t antes = LinhasLidasDoComponen(outra, anexo);
+      c.Refresh();
+      const std::int64_t lidas = LinhasLidasDoComponen(outra, anexo) - antes;
+      if (comContador)
+        EXPECT_EQ(lidas, 0);
+      else
+        EXPECT_GE(lidas, c.RecordCount());
+      mudanca.escrever();
+      c.Refresh();
+      const QStringList incremental = Conteudo(c);
+      c.Close();
+      c.Open();
+      EXPECT_EQ(incremental, Conteudo(c));
+      c.Refresh();
+    }
+    EXPECT_EQ(c.RecordCount(), 50);
+    ASSERT_TRUE(c.Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+    EXPECT_EQ(c.FieldByName(QStringLiteral("ESTOQUEMAXIMO")).AsFloat(), 321.0);
+  }
+  qputenv("QUILMORA_DB", banco_.toUtf8());
+}
+
 // Only the rows written since the reading travel: the server counts the others.
 TEST_F(ConjuntoDados, TheChangesSinceAReadingListOnlyTheRowsWrittenSince) {
   TSQLDataSet& sql = dm_->SQLDS_Componen;

@@ -95,6 +95,8 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
   comandoLido_ = provider_.DataSet->CommandText;
   parametrosLidos_ = provider_.DataSet->Params;
   limiteVersoes_ = leitura.limiteVersoes;
+  contadorProcurado_ = false;
+  contadorConferido_ = -1;
 }
 
 // The rows written since the cache was read, learnt without listing every row: the server counts
@@ -143,6 +145,30 @@ void TClientDataSet::MudancasPelaLista(std::vector<Linha>& mantidas, std::vector
   for (const auto& par : servidor) faltando.push_back(par.first);
 }
 
+// The table's change counter, where the database keeps one, tells in one short question that nothing
+// was written since the cached rows were found to be the server's; on a database without it, and
+// whenever it moved, the changes are learnt from the rows' versions.
+bool TClientDataSet::NadaEscritoPeloContador(std::int64_t& contador, std::int64_t& ultimaTransacao) {
+  const TSQLDataSet& sql = *provider_.DataSet;
+  if (!contadorProcurado_) {
+    contador_ = sql.ProcurarContador();
+    contadorProcurado_ = true;
+  }
+  if (contador_.isEmpty()) return false;
+  try {
+    contador = sql.LerSequencia(contador_);
+    if (contador >= 0 && contador == contadorConferido_) return true;
+    // Read after the counter: a transaction raises this before it moves the counter.
+    ultimaTransacao = sql.LerSequencia(contador_ + QStringLiteral("_TRANSACAO"));
+  } catch (const EConexaoPerdida&) {
+    throw;
+  } catch (const EDatabaseError&) {
+    contador_.clear();  // taken away since it was found: the versions serve alone
+    contador = ultimaTransacao = -1;
+  }
+  return false;
+}
+
 // Another program's changes are seen through the versions, and only the rows not cached at their
 // version are read and put in their place in the dataset's order. Datasets without one ordering
 // column are small and read whole.
@@ -152,9 +178,15 @@ bool TClientDataSet::ReleituraIncremental() {
   if (ordem < 0 || !sql.OrdemDeUmaColuna() || comandoLido_ != sql.CommandText || parametrosLidos_ != sql.Params ||
       !sql.Versionavel())
     return false;
+  std::int64_t contador = -1, ultimaTransacao = -1;
+  if (NadaEscritoPeloContador(contador, ultimaTransacao)) return true;
   std::vector<Linha> mantidas;
   std::vector<std::uint64_t> faltando;
   if (limiteVersoes_ < 0 || !MudancasPelaContagem(mantidas, faltando)) MudancasPelaLista(mantidas, faltando);
+  // The comparison began after every transaction that moved the counter had ended only when the
+  // oldest one active then is newer than all of them; a change still uncommitted then is not in
+  // the rows and would not move the counter again, so the counter is not taken as the rows' before.
+  contadorConferido_ = ultimaTransacao >= 0 && limiteVersoes_ > ultimaTransacao ? contador : -1;
   // Past a share of the rows, one whole reading costs less than a reading per row.
   if (faltando.size() > std::max<size_t>(64, mantidas.size() / 8)) return false;
 

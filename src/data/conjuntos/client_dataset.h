@@ -155,6 +155,9 @@ class TClientDataSet : public QObject {
   void Carregar(ResultadoLeitura leitura);
   // Re-reads only the rows whose server version changed; false when a whole reading is needed.
   bool ReleituraIncremental();
+  // True when the table's change counter shows nothing written since the rows were last compared;
+  // otherwise gives the counter and the newest writing transaction it names (-1 when unknown).
+  bool NadaEscritoPeloContador(std::int64_t& contador, std::int64_t& ultimaTransacao);
   bool MudancasPelaContagem(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando);
   void MudancasPelaLista(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando);
   void CarregarRegistroAtual();
@@ -195,6 +198,12 @@ class TClientDataSet : public QObject {
   QString comandoLido_;  // the statement the cached rows were read with, and its parameters
   std::vector<ValorCampo> parametrosLidos_;
   std::int64_t limiteVersoes_ = -1;  // every version the cached rows were not read at is numbered from here on
+  // The table's change counter (empty when the database keeps none), whether it was looked for since
+  // the rows were read, and its value when the cached rows were last found to be the server's (-1:
+  // not known).
+  QString contador_;
+  bool contadorProcurado_ = false;
+  std::int64_t contadorConferido_ = -1;
 };
 
 // Closes the dataset when the scope ends, however it ends.

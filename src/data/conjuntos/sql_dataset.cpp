@@ -248,6 +248,42 @@ MudancasDesde TSQLDataSet::LerMudancasUmaVez(std::int64_t limite) const {
   return mudancas;
 }
 
+QString TSQLDataSet::ProcurarContador() const {
+  if (!Versionavel()) return {};
+  const QString nome = QStringLiteral("MUDANCAS_") + TabelaDoComando();
+  return LerDeNovoSeMorta(*SQLConnection, [this, &nome] {
+    AnexoFirebird& anexo = SQLConnection->Anexo();
+    TransacaoFirebird transacao(anexo);
+    ComandoFirebird comando(anexo, transacao,
+                            QStringLiteral("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ? and "
+                                           "RDB$RELATION_NAME = ? and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0 and "
+                                           "(select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME in (?, ?)) = 2"));
+    comando.DefinirParametro(0, ValorCampo(nome + QStringLiteral("_CONTAR")));
+    comando.DefinirParametro(1, ValorCampo(TabelaDoComando()));
+    comando.DefinirParametro(2, ValorCampo(nome));
+    comando.DefinirParametro(3, ValorCampo(nome + QStringLiteral("_TRANSACAO")));
+    comando.Abrir();
+    const bool existe = comando.ProximoBruto() && Inteiro64(comando, 0) == 1;
+    comando.Fechar();
+    transacao.Confirmar();
+    return existe ? nome : QString();
+  });
+}
+
+// The name is a sequence the database was found to have: a name cannot travel as a parameter.
+std::int64_t TSQLDataSet::LerSequencia(const QString& nome) const {
+  return LerDeNovoSeMorta(*SQLConnection, [this, &nome] {
+    AnexoFirebird& anexo = SQLConnection->Anexo();
+    TransacaoFirebird transacao(anexo);
+    ComandoFirebird comando(anexo, transacao, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(nome));
+    comando.Abrir();
+    const std::int64_t valor = comando.ProximoBruto() ? Inteiro64(comando, 0) : -1;
+    comando.Fechar();
+    transacao.Confirmar();
+    return valor;
+  });
+}
+
 std::vector<std::pair<VersaoDaLinha, QByteArray>> TSQLDataSet::LerPorChave(const std::vector<std::uint64_t>& chaves,
                                                                          const std::vector<DefinicaoCampo>& campos) const {
   std::vector<std::pair<VersaoDaLinha, QByteArray>> linhas;

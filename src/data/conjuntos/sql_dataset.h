@@ -61,6 +61,13 @@ class TSQLDataSet {
   std::vector<VersaoDaLinha> LerVersoes(std::int64_t* limite = nullptr) const;
   // The changes since a reading whose limit of versions was `limite`, without listing every row.
   MudancasDesde LerMudancas(std::int64_t limite) const;
+  // The name of the change counter the database keeps for the statement's table (the sequence
+  // MUDANCAS_<table>, moved at every write of a row by the table's active trigger
+  // MUDANCAS_<table>_CONTAR after raising MUDANCAS_<table>_TRANSACAO to the writing transaction),
+  // empty when it keeps none: the suite's other programs may have made the database without it.
+  QString ProcurarContador() const;
+  // A sequence's value now: one short question, whatever the size of the table.
+  std::int64_t LerSequencia(const QString& nome) const;
   // The rows with these keys, packed, with the versions read; a key whose row is gone is left out.
   std::vector<std::pair<VersaoDaLinha, QByteArray>> LerPorChave(const std::vector<std::uint64_t>& chaves,
                                                                const std::vector<DefinicaoCampo>& campos) const;

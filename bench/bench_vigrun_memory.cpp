@@ -1,5 +1,5 @@
 // The memory layer against glibc's allocator alone, side by side in one process: a malloc and free
-// pair of 64 bytes and of 4 KB, from one thread and from four (goal: at most 3 times glibc). Then
+// pair of 64 bytes and of 4 KB, from one thread and from four (goal: at most 2.5 times glibc). Then
 // the end of a real program that leaked 10,000 blocks at 2,000 places (goal: the leak report under
 // 1 s), beside the same program leaking nothing.
 #include <benchmark/benchmark.h>

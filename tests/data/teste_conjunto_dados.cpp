@@ -354,6 +354,29 @@ TEST_F(ConjuntoDados, NearestAndExactSearchFollowTheDatasetOrder) {
   EXPECT_EQ(n.FieldByName("COMPONENTE").AsString(), QStringLiteral("Touca descartavel"));
 }
 
+// A row renamed here keeps its place until the next reading, out of the order the exact search
+// halves: it is still found by its new name, and it hides no other row, pending or written.
+TEST_F(ConjuntoDados, AnExactSearchFindsARowRenamedHereAndEveryOtherRow) {
+  TClientDataSet& c = dm_->Componentes;
+  c.Open();
+  QStringList nomes;
+  for (c.First(); !c.Eof(); c.Next()) nomes << c.FieldByName("COMPONENTE").AsString();
+  ASSERT_GT(nomes.size(), 10);
+  c.First();
+  c.Edit();
+  c.FieldByName("COMPONENTE").SetString(QStringLiteral("Zzz renomeado nesta estacao"));
+  c.Post();
+  nomes[0] = QStringLiteral("Zzz renomeado nesta estacao");
+  for (const char* momento : {"pending", "written"}) {
+    for (const QString& nome : nomes) {
+      ASSERT_TRUE(c.Locate(QStringLiteral("COMPONENTE"), nome)) << momento << ": " << nome.toStdString();
+      EXPECT_EQ(c.FieldByName("COMPONENTE").AsString(), nome);
+    }
+    EXPECT_FALSE(c.Locate(QStringLiteral("COMPONENTE"), QStringLiteral("Zzz")));
+    ASSERT_EQ(c.ApplyUpdates(-1), 0);
+  }
+}
+
 TEST_F(ConjuntoDados, DisplayFormatsUseTheWorkstationSeparators) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   TClientDataSet& c = dm_->Componentes;

@@ -277,4 +277,29 @@ TEST_F(RespostaPerdida, ReadingsAfterAServerRestartAreMadeOnANewConnection) {
   EXPECT_EQ(DialogosMostrados(), QStringList{});
 }
 
+// A refresh whose connection is lost while it reads the rows another workstation changed keeps every
+// row it had, searchable; the next refresh still brings the change. A data module of its own, with
+// no screen that would refresh again at the first move.
+TEST_F(RespostaPerdida, ARefreshCutWhileReadingChangedRowsKeepsTheRowsItHad) {
+  TDM outro;
+  TClientDataSet& c = outro.Componentes;
+  c.Open();
+  auto linhas = [&] {
+    QStringList todas;
+    for (c.First(); !c.Eof(); c.Next()) todas << c.FieldByName("CODIGO").AsString() + ' ' + c.FieldByName("COMPONENTE").AsString();
+    return todas.join(QLatin1Char('\n')).toStdString();
+  };
+  const std::string antes = linhas();
+  ExecutarSql(QStringLiteral("update COMPONEN set COMPONENTE = 'Mudada em outra estacao' where CODIGO = '000002'"));
+  rele_->CortarAoEnviar("where RDB$DB_KEY = ?");
+  EXPECT_THROW(c.Refresh(), EConexaoPerdida);
+  EXPECT_EQ(linhas(), antes);
+  EXPECT_TRUE(c.FindKey(QStringLiteral("Agulha descartavel 30x8")));
+  EXPECT_EQ(c.FieldByName("CODIGO").AsString(), QStringLiteral("000002"));
+  c.Refresh();
+  ASSERT_TRUE(c.FindKey(QStringLiteral("Mudada em outra estacao")));
+  EXPECT_EQ(c.FieldByName("CODIGO").AsString(), QStringLiteral("000002"));
+  EXPECT_FALSE(c.FindKey(QStringLiteral("Agulha descartavel 30x8")));
+}
+
 }  // namespace

@@ -92,6 +92,11 @@ void ReleTcp::CortarNoCommitApos(const QByteArray& trecho) {
   trecho_ = trecho;
 }
 
+void ReleTcp::CortarAoEnviar(const QByteArray& trecho) {
+  std::lock_guard<std::mutex> guarda(trava_);
+  trechoDoCorte_ = trecho;
+}
+
 void ReleTcp::Emudecer() {
   mudo_ = true;
   fecharTodas_ = true;
@@ -150,12 +155,21 @@ void ReleTcp::Rodar() {
         }
         if (par.servidor < 0) continue;  // a mute server swallows everything
         const QByteArray dados(buffer.data(), static_cast<qsizetype>(n));
+        bool cortar = false;
         {
           std::lock_guard<std::mutex> guarda(trava_);
           if (!trecho_.isEmpty() && dados.contains(trecho_)) {
             par.armado = true;
             trecho_.clear();
           }
+          if (!trechoDoCorte_.isEmpty() && dados.contains(trechoDoCorte_)) {
+            cortar = true;
+            trechoDoCorte_.clear();
+          }
+        }
+        if (cortar) {
+          fechar(par);
+          continue;
         }
         if (par.armado && TerminaEmCommit(dados)) {
           par.armado = false;

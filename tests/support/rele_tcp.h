@@ -1,5 +1,6 @@
 // A loopback TCP relay between the program and the private Firebird server that can lose the
-// server's answer to a commit, refuse connections, or accept them and never answer.
+// server's answer to a commit, cut a connection at a statement, refuse connections, or accept them
+// and never answer.
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +24,9 @@ class ReleTcp {
   // On the first connection that sends a statement holding `trecho`, the commit that follows is
   // forwarded, the server's answer to it is read and thrown away, and both sides are closed.
   void CortarNoCommitApos(const QByteArray& trecho);
+  // On the first connection that sends a statement holding `trecho`, the statement is not
+  // forwarded and both sides are closed: the connection is lost in the middle of a reading.
+  void CortarAoEnviar(const QByteArray& trecho);
   // How many answers to a commit were lost so far.
   int Cortes() const { return cortes_; }
   // New connections are closed at once.
@@ -46,5 +50,6 @@ class ReleTcp {
   std::atomic<int> cortes_{0};
   std::mutex trava_;
   QByteArray trecho_;
+  QByteArray trechoDoCorte_;
   std::thread fio_;
 };

@@ -104,7 +104,8 @@ void TClientDataSet::Carregar(ResultadoLeitura leitura) {
 // them at another version, and rows cached without a server key (added here since), are read
 // again. False when the count shows that rows went away (deleted, or out of the statement's
 // condition): which ones only a listing of every row tells.
-bool TClientDataSet::MudancasPelaContagem(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando) {
+bool TClientDataSet::MudancasPelaContagem(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando,
+                                          std::int64_t& limite) {
   const MudancasDesde mudancas = provider_.DataSet->LerMudancas(limiteVersoes_);
   if (!mudancas.lidas) return false;
   std::unordered_map<std::uint64_t, std::int64_t> escritas;
@@ -118,28 +119,29 @@ bool TClientDataSet::MudancasPelaContagem(std::vector<Linha>& mantidas, std::vec
   const auto novas = static_cast<std::int64_t>(escritas.size()) - escritasConhecidas;
   if (mudancas.total != conhecidas + novas) return false;
   mantidas.reserve(linhas_.size());
-  for (Linha& l : linhas_) {
+  for (const Linha& l : linhas_) {
     if (l.versao.chave == 0) continue;
     if (auto v = escritas.find(l.versao.chave); v != escritas.end()) {
       if (v->second != l.versao.versao) continue;
       escritas.erase(v);  // what is left is new or changed
     }
-    mantidas.push_back(std::move(l));
+    mantidas.push_back(Linha{l.atual, nullptr, l.versao});  // a refresh runs with no change pending
   }
   for (const auto& par : escritas) faltando.push_back(par.first);
-  limiteVersoes_ = mudancas.limiteVersoes;
+  limite = mudancas.limiteVersoes;
   return true;
 }
 
 // The keys and versions of every row the statement selects: rows no longer listed leave the cache.
-void TClientDataSet::MudancasPelaLista(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando) {
+void TClientDataSet::MudancasPelaLista(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando,
+                                       std::int64_t& limite) {
   std::unordered_map<std::uint64_t, std::int64_t> servidor;
-  for (const VersaoDaLinha& v : provider_.DataSet->LerVersoes(&limiteVersoes_)) servidor.emplace(v.chave, v.versao);
+  for (const VersaoDaLinha& v : provider_.DataSet->LerVersoes(&limite)) servidor.emplace(v.chave, v.versao);
   mantidas.reserve(servidor.size());
-  for (Linha& l : linhas_) {
+  for (const Linha& l : linhas_) {
     auto v = servidor.find(l.versao.chave);
     if (v == servidor.end() || v->second != l.versao.versao) continue;
-    mantidas.push_back(std::move(l));
+    mantidas.push_back(Linha{l.atual, nullptr, l.versao});  // a refresh runs with no change pending
     servidor.erase(v);  // what is left is new or changed
   }
   for (const auto& par : servidor) faltando.push_back(par.first);
@@ -180,13 +182,16 @@ bool TClientDataSet::ReleituraIncremental() {
     return false;
   std::int64_t contador = -1, ultimaTransacao = -1;
   if (NadaEscritoPeloContador(contador, ultimaTransacao)) return true;
+  // The cached rows and what is known of them change only once every reading succeeded: a
+  // connection lost halfway leaves the cache as it was, to be compared again at the next refresh.
   std::vector<Linha> mantidas;
   std::vector<std::uint64_t> faltando;
-  if (limiteVersoes_ < 0 || !MudancasPelaContagem(mantidas, faltando)) MudancasPelaLista(mantidas, faltando);
-  // The comparison began after every transaction that moved the counter had ended only when the
-  // oldest one active then is newer than all of them; a change still uncommitted then is not in
-  // the rows and would not move the counter again, so the counter is not taken as the rows' before.
-  contadorConferido_ = ultimaTransacao >= 0 && limiteVersoes_ > ultimaTransacao ? contador : -1;
+  std::int64_t limite = limiteVersoes_;
+  if (limiteVersoes_ < 0 || !MudancasPelaContagem(mantidas, faltando, limite)) {
+    mantidas.clear();
+    faltando.clear();
+    MudancasPelaLista(mantidas, faltando, limite);
+  }
   // Past a share of the rows, one whole reading costs less than a reading per row.
   if (faltando.size() > std::max<size_t>(64, mantidas.size() / 8)) return false;
 
@@ -202,6 +207,11 @@ bool TClientDataSet::ReleituraIncremental() {
     mantidas.insert(std::upper_bound(mantidas.begin(), mantidas.end(), nova, antes), std::move(nova));
   }
   linhas_ = std::move(mantidas);
+  limiteVersoes_ = limite;
+  // The comparison began after every transaction that moved the counter had ended only when the
+  // oldest one active then is newer than all of them; a change still uncommitted then is not in
+  // the rows and would not move the counter again, so the counter is not taken as the rows' before.
+  contadorConferido_ = ultimaTransacao >= 0 && limiteVersoes_ > ultimaTransacao ? contador : -1;
   return true;
 }
 
@@ -332,6 +342,11 @@ int TClientDataSet::LinhaNaOrdem(int indice, const ValorCampo& procurado) const 
   auto i = std::partition_point(linhas_.begin(), linhas_.end(), [&](const Linha& l) { return comparar(l) < 0; });
   for (; i != linhas_.end() && comparar(*i) == 0; ++i)
     if (BytesDoTexto(definicoes_, i->atual, indice) == chave) return static_cast<int>(i - linhas_.begin());
+  // A row inserted or changed here keeps its place until the next reading, out of the order the
+  // halving relies on, and may hide the text: a miss is made sure of row by row.
+  for (size_t j = 0; j < linhas_.size(); ++j)
+    if (comparar(linhas_[j]) == 0 && BytesDoTexto(definicoes_, linhas_[j].atual, indice) == chave)
+      return static_cast<int>(j);
   return -1;
 }
 

@@ -158,8 +158,9 @@ class TClientDataSet : public QObject {
   // True when the table's change counter shows nothing written since the rows were last compared;
   // otherwise gives the counter and the newest writing transaction it names (-1 when unknown).
   bool NadaEscritoPeloContador(std::int64_t& contador, std::int64_t& ultimaTransacao);
-  bool MudancasPelaContagem(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando);
-  void MudancasPelaLista(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando);
+  // Both leave the cache untouched and give the limit the next comparison starts from.
+  bool MudancasPelaContagem(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando, std::int64_t& limite);
+  void MudancasPelaLista(std::vector<Linha>& mantidas, std::vector<std::uint64_t>& faltando, std::int64_t& limite);
   void CarregarRegistroAtual();
   void MoverPara(int linha);
   void Disparar(const Evento& evento);

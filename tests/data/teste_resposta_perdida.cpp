@@ -151,6 +151,29 @@ TEST_F(RespostaPerdida, APendingLotBelongsToItsOwnProduct) {
   EXPECT_FALSE(EstadoSessao.CriarLotePendente);
 }
 
+// Starting another product forgets no owed lot: each new product gets its own at its own save,
+// whichever is saved first, and a product deleted before it gets none.
+TEST_F(RespostaPerdida, EveryNewProductKeepsItsOwedLotUntilItsOwnSave) {
+  QStringList novos;
+  for (int i = 0; i < 3; ++i) {
+    C().Append();
+    Processar();
+    novos << Campo("CODIGO").AsString();
+  }
+  ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), novos[2]));
+  C().Delete();
+  Processar();
+  for (int i : {1, 0}) {
+    ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), novos[i]));
+    SalvarDescricao(QStringLiteral("Produto novo %1").arg(i));
+  }
+  EXPECT_EQ(ConsultarLinhas(QStringLiteral("select c.CODIGO, count(l.LOTE) from COMPONEN c left join ESTLOTE l on l.CODIGO = "
+                                           "c.CODIGO where c.CODIGO in ('%1', '%2', '%3') group by c.CODIGO order by c.CODIGO")
+                                .arg(novos[0], novos[1], novos[2])),
+            (QStringList{novos[0] + QStringLiteral("|1"), novos[1] + QStringLiteral("|1")}));
+  EXPECT_FALSE(EstadoSessao.CriarLotePendente);
+}
+
 // The automatic post of a cursor move whose write fails even on a new connection reaches the move,
 // with the pending change named; the next operation finds it on the server.
 TEST_F(RespostaPerdida, AnAutomaticPostWhoseWriteFailsReachesTheMove) {

@@ -114,8 +114,7 @@ void TRegrasComponentes::ComponentesAfterInsert(TClientDataSet& ds) {
       {"GRUPOF", "N"},         {"USOCONTINUO", "N"},   {"USAEXCIPIENTE", "S"},   {"CONTROLADA", "Não"}};
   for (const auto& [campo, valor] : padroes) ds.FieldByName(QLatin1String(campo)).SetString(QString::fromUtf8(valor));
   EstadoSessao.ProdutoNovo = true;
-  produtoDoLote_ = codigo;
-  loteIncerto_ = false;
+  produtoNovo_ = codigo;
   // A screen opened on one product's code follows the product started on it: the refresh after each
   // post would otherwise lose the new row, and every key typed next would start yet another product.
   if (TelaDeUmProduto) dm_.SQLDS_Componen.CommandText = ComandoProdutoUnico(codigo);
@@ -162,27 +161,33 @@ void TRegrasComponentes::ComponentesAfterPost(TClientDataSet& ds) {
     tela_.HabilitarBotoes();
     tela_.CodigoSomenteLeitura();
   }
+  const QString codigo = ds.FieldByName(QStringLiteral("CODIGO")).AsString();
   if (EstadoSessao.ProdutoNovo) {
-    if (VendaSemLotePermitida()) EstadoSessao.CriarLotePendente = true;
+    // The code the clerk left in the box is the new product's.
+    if (VendaSemLotePermitida() && !produtoNovo_.isEmpty()) lotesDevidos_.emplace(codigo, false);
+    produtoNovo_.clear();
     EstadoSessao.ProdutoNovo = false;
+    EstadoSessao.CriarLotePendente = !lotesDevidos_.empty();
   }
   // The lot names its product's code: it is made only once the product's own row is on the server.
   // A code the clerk changed is still the same product's.
-  const QString codigo = ds.FieldByName(QStringLiteral("CODIGO")).AsString();
-  if (!produtoDoLote_.isEmpty() && ValorComoTexto(ds.ValorLido(QStringLiteral("CODIGO"))) == produtoDoLote_)
-    produtoDoLote_ = codigo;
-  if (EstadoSessao.CriarLotePendente && !ds.FieldByName(QStringLiteral("COMPONENTE")).AsString().isEmpty() &&
-      ds.UpdateStatus() != StatusAtualizacao::Inserido && codigo == produtoDoLote_) {
-    EstadoSessao.CriarLotePendente = false;
+  const QString lido = ValorComoTexto(ds.ValorLido(QStringLiteral("CODIGO")));
+  if (lido != codigo) SeguirCodigoDoLote(lido, codigo);
+  const auto devido = lotesDevidos_.find(codigo);
+  if (devido != lotesDevidos_.end() && !ds.FieldByName(QStringLiteral("COMPONENTE")).AsString().isEmpty() &&
+      ds.UpdateStatus() != StatusAtualizacao::Inserido) {
+    const bool incerto = devido->second;
+    lotesDevidos_.erase(devido);
+    EstadoSessao.CriarLotePendente = !lotesDevidos_.empty();
     try {
-      CriarLoteInicial();
+      CriarLoteInicial(incerto);
     } catch (const EConexaoPerdida& falha) {
       throw EConexaoPerdida(falha.mensagem() +
                                 QStringLiteral("\r\n\r\nO produto %1 já está gravado no servidor, ainda sem o estoque "
                                                "inicial, que será incluído na próxima gravação dele. As alterações "
                                                "desta gravação não foram gravadas no servidor e continuam pendentes "
                                                "neste computador; serão gravadas na próxima operação com o servidor.\r\n")
-                                    .arg(produtoDoLote_) +
+                                    .arg(codigo) +
                                 ds.AlteracoesNomeadas(),
                             falha.codigoSql());
     }
@@ -210,8 +215,16 @@ bool TRegrasComponentes::TrocarCodigoEmUso(TClientDataSet& ds, const EDatabaseEr
   valores[codigo] = dado;
   if (EhNulo(valores[dcb]) || ValorComoTexto(valores[dcb]) == tomado) valores[dcb] = dado;
   codigosTrocados_.emplace_back(tomado, dado);
-  if (produtoDoLote_ == tomado) produtoDoLote_ = dado;
+  SeguirCodigoDoLote(tomado, dado);
   return true;
+}
+
+void TRegrasComponentes::SeguirCodigoDoLote(const QString& antigo, const QString& novo) {
+  auto devido = lotesDevidos_.find(antigo);
+  if (devido == lotesDevidos_.end()) return;
+  const bool incerto = devido->second;
+  lotesDevidos_.erase(devido);
+  lotesDevidos_[novo] = incerto;
 }
 
 void TRegrasComponentes::ComponentesAfterCancel(TClientDataSet&) {
@@ -221,7 +234,12 @@ void TRegrasComponentes::ComponentesAfterCancel(TClientDataSet&) {
   tela_.HabilitarBotoes();
 }
 
-void TRegrasComponentes::ComponentesBeforeDelete(TClientDataSet&) { RemoverLotes(); }
+void TRegrasComponentes::ComponentesBeforeDelete(TClientDataSet& ds) {
+  // A product deleted is owed no lot.
+  lotesDevidos_.erase(ds.FieldByName(QStringLiteral("CODIGO")).AsString());
+  EstadoSessao.CriarLotePendente = !lotesDevidos_.empty();
+  RemoverLotes();
+}
 
 void TRegrasComponentes::ComponentesAfterDelete(TClientDataSet& ds) {
   ds.ApplyUpdates(0);
@@ -299,14 +317,13 @@ QString TRegrasComponentes::AcharLab(const QString& cnpj) {
   return laboratorio;
 }
 
-void TRegrasComponentes::CriarLoteInicial() {
+void TRegrasComponentes::CriarLoteInicial(bool incerto) {
   TClientDataSet& c = dm_.Componentes;
   auto campo = [&c](const char* nome) -> ValorCampo { return c.FieldByName(QLatin1String(nome)).AsString(); };
   const QString descricao = c.FieldByName(QStringLiteral("COMPONENTE")).AsString();
   try {
-    if (loteIncerto_) {
+    if (incerto) {
       // The last attempt's answer was lost: a lot it made is not made twice.
-      loteIncerto_ = false;
       TSQLQuery& consulta = dm_.SQLQuery1;
       consulta.SQL = QStringLiteral("select count(*) as LOTES from ESTLOTE where CODIGO = cast(? as varchar(20)) and LOTE = '-'");
       consulta.Open({campo("CODIGO")});
@@ -323,8 +340,8 @@ void TRegrasComponentes::CriarLoteInicial() {
     comando.ExecSQL({ValorCampo(descricao), ValorCampo(fornecedor), campo("CODIGO"), campo("UNID"), campo("DCB"),
                      ValorCampo(ValidadeInicial(QDate::currentDate())), ValorCampo(laboratorio), campo("CONTROLADA")});
   } catch (const EConexaoPerdida&) {
-    EstadoSessao.CriarLotePendente = true;  // made at a later post, once the server answers again
-    loteIncerto_ = true;
+    lotesDevidos_[c.FieldByName(QStringLiteral("CODIGO")).AsString()] = true;  // made at a later post
+    EstadoSessao.CriarLotePendente = true;
     throw;
   } catch (const std::exception&) {
     const QChar aspas = QLatin1Char('"');

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,9 @@ class TRegrasComponentes {
   // Stock lots.
   void AtualizarQdeEstoque();
   void RecarregarLotes();
-  void CriarLoteInicial();
+  void CriarLoteInicial(bool incerto);
+  // An owed initial lot follows its product to the code it now has.
+  void SeguirCodigoDoLote(const QString& antigo, const QString& novo);
   void RemoverLotes();
   QString AcharLab(const QString& cnpj);
 
@@ -66,11 +69,12 @@ class TRegrasComponentes {
   int argumentos_;
   // True while the automatic post of a cursor move runs: its failures are swallowed in silence.
   bool postAutomatico_ = false;
-  // The code of the new product whose initial lot is still to be made: a pending lot belongs to
-  // its own product, never to another one posted meanwhile.
-  QString produtoDoLote_;
-  // The lot's insert was sent in a commit whose answer was lost: it may be on the server already.
-  bool loteIncerto_ = false;
+  // The code of the new product being inserted, whose initial lot is owed once it is posted.
+  QString produtoNovo_;
+  // The products whose initial lot is still to be made, by code, each made at its own product's
+  // next save: a pending lot belongs to its product, and starting another product forgets none.
+  // True when the lot's insert was sent in a commit whose answer was lost: it may be there already.
+  std::map<QString, bool> lotesDevidos_;
   // Codes replaced while the changes were applied (taken, given), to be told once they are written.
   std::vector<std::pair<QString, QString>> codigosTrocados_;
 };

@@ -61,11 +61,6 @@ TFatalCapture capture;
 
 pid_t ThreadIdNow() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
-// kill(), tgkill() and sigqueue() fill si_pid and si_uid instead of a fault address.
-bool SentByProcess(const siginfo_t* info) {
-  return info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE;
-}
-
 std::exception_ptr ExceptionFor(int signal, const siginfo_t* info, void* pc) {
   char text[160];
   const void* at = info->si_addr;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "pipeline/report_pipeline.h"
@@ -166,11 +167,26 @@ void Build(int signal, const siginfo_t* info, const ucontext_t* context, std::ui
   report.Add("\r\n  2.5 Type    : ");
   report.Add(ClassOf(signal, info));
   report.Add("\r\n  2.6 Message : Signal ");
-  report.AddNumber(signal);
-  report.Add(" at address ");
-  report.AddHex(pc, 16);
-  report.Add(", access of address ");
-  report.AddHex(reinterpret_cast<std::uintptr_t>(info->si_addr), 16);
+  if (SentByProcess(info) && !(signal == SIGABRT && info->si_pid == ::getpid())) {
+    // A sent signal's si_addr holds the sender's process and user, not an address.
+    const char* name = sigabbrev_np(signal);
+    const char* description = sigdescr_np(signal);
+    report.Add("SIG");
+    report.Add(name ? name : "?");
+    report.Add(" (");
+    report.Add(description ? description : "?");
+    report.Add(") was sent by process ");
+    report.AddNumber(info->si_pid);
+    report.Add(" (user ");
+    report.AddNumber(static_cast<long>(info->si_uid));
+    report.Add(")");
+  } else {
+    report.AddNumber(signal);
+    report.Add(" at address ");
+    report.AddHex(pc, 16);
+    report.Add(", access of address ");
+    report.AddHex(reinterpret_cast<std::uintptr_t>(info->si_addr), 16);
+  }
   report.Add(".\r\n  2.10 Note   : The full report could not be made in time: raw frames only.\r\n\r\n");
   report.Add("Call Stack Information:\r\n------------------------\r\n|Address         |Module|Offset   |\r\n");
   report.Add("----------------------------------\r\n");
@@ -205,6 +221,10 @@ void Append(int fd, const char* bytes, std::size_t length) {
 }
 
 }  // namespace
+
+bool SentByProcess(const siginfo_t* info) {
+  return info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE;
+}
 
 void PrepareMinimalReport(const TVigrunModuleOptions& options) {
   writeLog = options.WriteLogFile;

@@ -9,6 +9,8 @@
 
 #include "vigrunlog/TVigrunModuleOptions.h"
 
+// Async-signal-safe: kill(), tgkill() and sigqueue() fill si_pid and si_uid instead of a fault address.
+bool SentByProcess(const siginfo_t* info);
 // Ordinary code, run before any failure: where the log is and whether it is written.
 void PrepareMinimalReport(const TVigrunModuleOptions& options);
 // Async-signal-safe: builds the report in static memory and appends it to the log under the log's lock.

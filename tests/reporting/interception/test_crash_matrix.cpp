@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 
 #include "support/log_reading.h"
 
@@ -58,16 +59,21 @@ TEST(CrashMatrix, EveryFatalSignalLeavesOneWholeReportWithItsSourceLineAndEndsWi
   }
 }
 
+// Also when only the minimal report can be made (a stuck handler of the program's).
 TEST(CrashMatrix, ASignalSentByAnotherProcessIsDescribedAsSentWithItsSenderAndNoFaultAddress) {
   const struct {
     int Signal;
     const char* Option;
     const char* Name;
-  } cases[] = {{SIGSEGV, "-SEGV", "SIGSEGV"}, {SIGILL, "-ILL", "SIGILL"}, {SIGFPE, "-FPE", "SIGFPE"}};
+    const char* Mode;
+  } cases[] = {{SIGSEGV, "-SEGV", "SIGSEGV", "wait-for-signal"},
+               {SIGILL, "-ILL", "SIGILL", "wait-for-signal"},
+               {SIGFPE, "-FPE", "SIGFPE", "wait-for-signal"},
+               {SIGSEGV, "-SEGV", "SIGSEGV", "wait-for-signal-stuck"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
+    SCOPED_TRACE(std::string(c.Name) + " " + c.Mode);
     FailingProgram program(QStringLiteral("vigrun_crashing"));
-    const std::unique_ptr<QProcess> target = program.Start({QStringLiteral("wait-for-signal")});
+    const std::unique_ptr<QProcess> target = program.Start({QString::fromLatin1(c.Mode)});
     while (!target->canReadLine()) ASSERT_TRUE(target->waitForReadyRead(30000)) << "the program never waited";
     QProcess sender;
     sender.start(QStringLiteral("kill"), {QString::fromLatin1(c.Option), QString::number(target->processId())});

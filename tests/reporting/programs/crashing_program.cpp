@@ -146,8 +146,13 @@ int main(int argc, char** argv) {
   } else if (mode == "sigill") {
     FaultLine(__LINE__ + 1);
     asm volatile("ud2");
-  } else if (mode == "wait-for-signal") {
+  } else if (mode == "wait-for-signal" || mode == "wait-for-signal-stuck") {
     // Another process sends the fatal signal; "waiting" tells it when the handlers are in place.
+    // Stuck: a handler of the program's never returns, so only the minimal report is made.
+    if (mode == "wait-for-signal-stuck")
+      VigrunLogHandlers().ExceptionNotify = [](TVigrunExceptionRecord&, bool&) {
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+      };
     const char waiting[] = "waiting\n";
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, waiting, sizeof waiting - 1);
     for (;;) ::pause();

@@ -187,11 +187,9 @@ bool TClientDataSet::ReleituraIncremental() {
   std::vector<Linha> mantidas;
   std::vector<std::uint64_t> faltando;
   std::int64_t limite = limiteVersoes_;
-  if (limiteVersoes_ < 0 || !MudancasPelaContagem(mantidas, faltando, limite)) {
-    mantidas.clear();
-    faltando.clear();
+  // Counting gives up before it keeps any row: the listing starts from nothing.
+  if (limiteVersoes_ < 0 || !MudancasPelaContagem(mantidas, faltando, limite))
     MudancasPelaLista(mantidas, faltando, limite);
-  }
   // Past a share of the rows, one whole reading costs less than a reading per row.
   if (faltando.size() > std::max<size_t>(64, mantidas.size() / 8)) return false;
 

@@ -64,8 +64,7 @@ pid_t ThreadIdNow() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 std::exception_ptr ExceptionFor(int signal, const siginfo_t* info, void* pc) {
   char text[160];
   const void* at = info->si_addr;
-  // abort() sends SIGABRT to its own process: that stays an abort.
-  if (SentByProcess(info) && !(signal == SIGABRT && info->si_pid == ::getpid())) {
+  if (SentByProcess(signal, info)) {
     const char* name = sigabbrev_np(signal);
     std::snprintf(text, sizeof text, "Signal SIG%s (%s) was sent by process %d (user %u)", name ? name : "?", sigdescr_np(signal),
                   static_cast<int>(info->si_pid), static_cast<unsigned>(info->si_uid));

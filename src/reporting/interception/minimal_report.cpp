@@ -167,7 +167,7 @@ void Build(int signal, const siginfo_t* info, const ucontext_t* context, std::ui
   report.Add("\r\n  2.5 Type    : ");
   report.Add(ClassOf(signal, info));
   report.Add("\r\n  2.6 Message : Signal ");
-  if (SentByProcess(info) && !(signal == SIGABRT && info->si_pid == ::getpid())) {
+  if (SentByProcess(signal, info)) {
     // A sent signal's si_addr holds the sender's process and user, not an address.
     const char* name = sigabbrev_np(signal);
     const char* description = sigdescr_np(signal);
@@ -222,8 +222,9 @@ void Append(int fd, const char* bytes, std::size_t length) {
 
 }  // namespace
 
-bool SentByProcess(const siginfo_t* info) {
-  return info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE;
+bool SentByProcess(int signal, const siginfo_t* info) {
+  const bool sent = info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE;
+  return sent && !(signal == SIGABRT && info->si_pid == ::getpid());
 }
 
 void PrepareMinimalReport(const TVigrunModuleOptions& options) {

@@ -9,8 +9,9 @@
 
 #include "vigrunlog/TVigrunModuleOptions.h"
 
-// Async-signal-safe: kill(), tgkill() and sigqueue() fill si_pid and si_uid instead of a fault address.
-bool SentByProcess(const siginfo_t* info);
+// Async-signal-safe: the signal was sent by a process (kill(), tgkill(), sigqueue() fill si_pid and
+// si_uid instead of a fault address), except abort()'s SIGABRT to its own process, which stays an abort.
+bool SentByProcess(int signal, const siginfo_t* info);
 // Ordinary code, run before any failure: where the log is and whether it is written.
 void PrepareMinimalReport(const TVigrunModuleOptions& options);
 // Async-signal-safe: builds the report in static memory and appends it to the log under the log's lock.

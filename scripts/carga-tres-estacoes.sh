@@ -4,4 +4,4 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 cmake --build "$raiz/build" --target carga_tres_estacoes -j2
-exec "$raiz/build/bin/carga_tres_estacoes" "${1:-300}"
+exec "$raiz/build/bench/carga/carga_tres_estacoes" "${1:-300}"

@@ -2,6 +2,8 @@
 #include "conexao_sql.h"
 
 #include "comum/caminhos_locais.h"
+#include "erro_banco.h"
+#include "firebird/cliente_firebird.h"
 
 namespace {
 
@@ -97,12 +99,28 @@ std::function<bool()> ConexaoSQL::TesteDeResposta() const {
   };
 }
 
-void ConexaoSQL::Close() { anexo_.reset(); }
+void ConexaoSQL::Close() {
+  anexo_.reset();
+  reabrindo_ = false;
+}
 
 AnexoFirebird& ConexaoSQL::Anexo() {
   // A connection found lost is opened again by its next use, so the program goes on by itself once
   // the server is back.
-  if (anexo_ && anexo_->Perdido()) anexo_.reset();
-  Open();
+  if (anexo_ && anexo_->Perdido()) {
+    anexo_.reset();
+    reabrindo_ = true;
+  }
+  if (anexo_) return *anexo_;
+  try {
+    Open();
+  } catch (const EConexaoPerdida&) {
+    throw;
+  } catch (const EDatabaseError& falha) {
+    if (reabrindo_ && EhServidorInalcancavel(falha.codigosFirebird()))
+      throw EConexaoPerdida(falha.mensagem(), falha.codigoSql(), falha.codigosFirebird());
+    throw;
+  }
+  reabrindo_ = false;
   return *anexo_;
 }

@@ -33,7 +33,9 @@ class ConexaoSQL {
   void Close();
   bool Connected() const { return anexo_ != nullptr; }
 
-  // The open attachment; opens the connection first when it is closed or was found lost.
+  // The open attachment; opens the connection first when it is closed or was found lost. A server
+  // that cannot be reached again after a lost connection is the same lost connection
+  // (EConexaoPerdida): what was being done did not reach it, and the next use tries again.
   AnexoFirebird& Anexo();
 
   // A test whether the server answers, to be run on any thread: it opens an attachment of its own
@@ -58,4 +60,5 @@ class ConexaoSQL {
   QStringList parametros_;
   VigiaDoServidor vigia_;  // declared before the attachment, which uses it until it is destroyed
   std::unique_ptr<AnexoFirebird> anexo_;
+  bool reabrindo_ = false;  // the last connection was lost and no new one is made yet
 };

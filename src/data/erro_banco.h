@@ -12,6 +12,7 @@ class EDatabaseError : public ErroAplicacao {
   int codigoSql() const { return codigoSql_; }
   // The first code of the server's status, 0 when the failure is the program's own.
   long codigoFirebird() const { return codigosFirebird_.empty() ? 0 : codigosFirebird_.front(); }
+  const std::vector<long>& codigosFirebird() const { return codigosFirebird_; }
   // Whether the server's status names that code anywhere.
   bool Tem(long codigo) const;
   // The server refused a row whose key (primary or unique) another row holds already.

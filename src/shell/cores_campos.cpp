@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "comum/caminhos_locais.h"
 #include "comum/erros.h"
@@ -35,14 +36,13 @@ CorWindows LerCor(QFile& arquivo, int numero) {
   }
 }
 
-void CriarArquivoPadrao(QFile& arquivo) {
+// Written aside and renamed into place: another program of this machine starting at the same
+// moment, or a later start after a full disk, never reads a half-written file.
+void CriarArquivoPadrao(const QString& caminho) {
   const QByteArray conteudo = QByteArray::number(kBranco) + "\r\n" + QByteArray::number(kAmareloClaro) + "\r\n";
-  if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.flush()) {
-    const QString motivo = arquivo.errorString();
-    arquivo.close();
-    arquivo.remove();  // a half-written file would stop every later start with a conversion error
-    throw EInOutError(QStringLiteral("Erro de E/S ao criar %1: %2").arg(arquivo.fileName(), motivo));
-  }
+  QSaveFile arquivo(caminho);
+  if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+    throw EInOutError(QStringLiteral("Erro de E/S ao criar %1: %2").arg(caminho, arquivo.errorString()));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void LerCoresDosCampos() {
     // A new workstation has no suite folder yet: it is made here, where the program first writes
     // into it (a file standing in its place still fails the creation below, with its message).
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    CriarArquivoPadrao(arquivo);
+    CriarArquivoPadrao(arquivo.fileName());
     EstadoSessao.CorCampoNormal = kBranco;
     EstadoSessao.CorCampoFoco = kAmareloClaro;
     return;

@@ -151,6 +151,26 @@ TEST_F(RespostaPerdida, APendingLotBelongsToItsOwnProduct) {
   EXPECT_FALSE(EstadoSessao.CriarLotePendente);
 }
 
+// A lot whose insert loses its connection to a server that then refuses the new one is still
+// owed: it is made at the product's next save, once, and never dropped as a refused row.
+TEST_F(RespostaPerdida, ALotThatFindsTheServerGoneStaysOwedUntilTheServerIsBack) {
+  C().Append();
+  Processar();
+  const QString novo = Campo("CODIGO").AsString();
+  rele_->CortarAoEnviar("INSERT INTO ESTLOTE");
+  rele_->Recusar(true);
+  EXPECT_THROW(SalvarDescricao(QStringLiteral("Produto sem servidor")), EConexaoPerdida);
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
+  EXPECT_TRUE(EstadoSessao.CriarLotePendente);
+  rele_->Recusar(false);
+  SalvarDescricao(QStringLiteral("Produto de volta"));
+  EXPECT_EQ(ConsultarLinhas(QStringLiteral("select c.COMPONENTE, count(l.LOTE) from COMPONEN c left join ESTLOTE l "
+                                           "on l.CODIGO = c.CODIGO where c.CODIGO = '%1' group by c.COMPONENTE")
+                                .arg(novo)),
+            QStringList{QStringLiteral("Produto de volta|1")});
+  EXPECT_FALSE(EstadoSessao.CriarLotePendente);
+}
+
 // Starting another product forgets no owed lot: each new product gets its own at its own save,
 // whichever is saved first, and a product deleted before it gets none.
 TEST_F(RespostaPerdida, EveryNewProductKeepsItsOwedLotUntilItsOwnSave) {

@@ -1,12 +1,16 @@
 // The main window's creation, first activation (field colours, locked screen) and closing.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTest>
 
 #include "data/dm.h"
 #include "screen/cores.h"
 #include "comum/caminhos_locais.h"
 #include "comum/estado_sessao.h"
+#include "shell/cores_campos.h"
 #include "shell/form_morvane.h"
 #include "support/arquivos.h"
 #include "support/janela_demo.h"
@@ -107,6 +111,37 @@ TEST_F(JanelaPrincipal, AHugeLineInTheColourFileIsRefusedAtOnceNamingTheFile) {
       << dialogos.first().toStdString();
   EXPECT_TRUE(dialogos.first().contains(QStringLiteral("Classe: EConvertError")));
   EXPECT_FALSE(janela->AtivacaoConcluida());
+}
+
+// Workstations of one machine starting at the same moment on a new suite folder: none reads the
+// colour file another one is still writing.
+TEST(CoresDosCampos, ProgramsStartingTogetherNeverReadAHalfWrittenColourFile) {
+  QTemporaryDir pasta;
+  constexpr int kRodadas = 300, kProgramas = 4;
+  std::vector<pid_t> filhos;
+  for (int p = 0; p < kProgramas; ++p) {
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      int falhas = 0;
+      for (int r = 0; r < kRodadas; ++r) {
+        qputenv("QUILMORA_ROOT", pasta.filePath(QString::number(r)).toUtf8());
+        try {
+          LerCoresDosCampos();
+          falhas += EstadoSessao.CorCampoNormal != 16777215 || EstadoSessao.CorCampoFoco != 11075583;
+        } catch (const std::exception&) {
+          ++falhas;
+        }
+      }
+      _exit(falhas > 0 ? 1 : 0);
+    }
+    filhos.push_back(filho);
+  }
+  for (pid_t filho : filhos) {
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "a program read a colour file being written";
+  }
 }
 
 TEST_F(JanelaPrincipal, AColourFileThatCannotBeCreatedIsReported) {

@@ -90,6 +90,12 @@ bool EhPerdaDeConexao(const std::vector<long>& codigos) {
   return false;
 }
 
+bool EhServidorInalcancavel(const std::vector<long>& codigos) {
+  for (long c : {isc_network_error, isc_net_connect_err, isc_connect_reject})
+    if (std::find(codigos.begin(), codigos.end(), c) != codigos.end()) return true;
+  return false;
+}
+
 // What the user can meet here, said in Portuguese before the server's own words.
 QString ExplicacaoDaFalha(const std::vector<long>& codigos) {
   auto tem = [&codigos](long c) { return std::find(codigos.begin(), codigos.end(), c) != codigos.end(); };

@@ -37,6 +37,8 @@ class ClienteFirebird {
 std::vector<long> CodigosDaFalha(const Firebird::FbException& falha);
 // Whether the codes say that an established connection is gone.
 bool EhPerdaDeConexao(const std::vector<long>& codigos);
+// Whether the codes say that no connection could be made: no answer, a refusal, no route.
+bool EhServidorInalcancavel(const std::vector<long>& codigos);
 // The client library's English lines about the network, each followed by its Portuguese meaning.
 QString TraduzirLinhasDaRede(const QString& texto);
 

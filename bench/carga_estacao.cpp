@@ -146,10 +146,12 @@ class Balconista {
       Anotar(QStringLiteral("inclusao: ") + QString::fromUtf8(falha.what()));
     }
     Processar();
-    // A failure before the row existed leaves the cursor on another product: nothing was started.
-    if (C().State() == EstadoDataSet::Navegacao && C().UpdateStatus() != StatusAtualizacao::Inserido &&
-        !Campo("COMPONENTE").AsString().isEmpty())
+    // A failure before the row existed leaves the cursor on a product with its description (another
+    // one, or the last new one still pending): the clerk sees that nothing was started.
+    if (!Campo("COMPONENTE").AsString().isEmpty()) {
+      Anotar(QStringLiteral("inclusao nao comecou; continua em ") + Campo("CODIGO").AsString());
       return;
+    }
     if (C().State() == EstadoDataSet::Navegacao) C().Edit();
     Campo("COMPONENTE").SetString(descricao);
     Campo("ESTOQUEMAXIMO").SetFloat(maximo);

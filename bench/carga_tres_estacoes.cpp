@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     for (auto& e : estacoes) viva |= e->state() != QProcess::NotRunning;
     if (!viva) break;
     sabotador.Uma(sorte);
-    QThread::msleep(1500 + sorte() % 2000);
+    QThread::msleep(3000 + sorte() % 3000);  // the clerks work between faults too
   }
   rele.CortarNoCommitApos({});
   QFile(pasta.filePath(QStringLiteral("servidor-estavel"))).open(QIODevice::WriteOnly);

@@ -9,6 +9,7 @@
 
 #include "data/dm.h"
 #include "data/erro_banco.h"
+#include "data/regras/regras_componentes.h"
 #include "comum/estado_sessao.h"
 #include "support/janela_demo.h"
 #include "support/principal.h"
@@ -168,6 +169,37 @@ TEST_F(RespostaPerdida, ALotThatFindsTheServerGoneStaysOwedUntilTheServerIsBack)
                                            "on l.CODIGO = c.CODIGO where c.CODIGO = '%1' group by c.COMPONENTE")
                                 .arg(novo)),
             QStringList{QStringLiteral("Produto de volta|1")});
+  EXPECT_FALSE(EstadoSessao.CriarLotePendente);
+}
+
+// A new product the server has not received yet holds its code: the next one started takes the
+// code after it (the server's greatest alone would give the same one twice, the second product
+// then being refused and re-assigned on its write), and each keeps its own owed lot.
+TEST_F(RespostaPerdida, ANewProductStartedWhileTheLastIsPendingTakesTheNextCode) {
+  rele_->CortarAoEnviar("insert into COMPONEN");
+  rele_->Recusar(true);
+  EXPECT_THROW(C().Append(), EConexaoPerdida);
+  Processar();
+  const QString primeiro = Campo("CODIGO").AsString();
+  C().Edit();
+  Campo("COMPONENTE").SetString(QStringLiteral("Primeiro pendente"));
+  EXPECT_THROW(C().Post(), EConexaoPerdida);
+  Processar();
+  rele_->Recusar(false);
+  C().Append();
+  Processar();
+  EXPECT_EQ(Campo("CODIGO").AsString(), TRegrasComponentes::NovoCodigo(primeiro.left(2), primeiro.mid(2).toInt()));
+  SalvarDescricao(QStringLiteral("Segundo produto"));
+  ASSERT_TRUE(C().Locate(QStringLiteral("COMPONENTE"), QStringLiteral("Primeiro pendente")));
+  C().Edit();
+  Campo("ESTOQUEMAXIMO").SetFloat(7);
+  C().Post();
+  Processar();
+  EXPECT_EQ(ConsultarLinhas(QStringLiteral("select c.COMPONENTE, count(l.LOTE) from COMPONEN c left join ESTLOTE l on "
+                                           "l.CODIGO = c.CODIGO where c.CODIGO >= '%1' group by c.COMPONENTE order by 1")
+                                .arg(primeiro)),
+            (QStringList{QStringLiteral("Primeiro pendente|1"), QStringLiteral("Segundo produto|1")}));
+  EXPECT_EQ(DialogosMostrados(), QStringList{});
   EXPECT_FALSE(EstadoSessao.CriarLotePendente);
 }
 

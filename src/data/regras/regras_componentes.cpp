@@ -3,6 +3,7 @@
 #include "regras_componentes.h"
 
 #include <QDate>
+#include <algorithm>
 
 #include "config/configuracao_site.h"
 #include "data/dm.h"
@@ -96,12 +97,30 @@ int TRegrasComponentes::LerUltimoCodigo() {
   return TextoParaInteiro(maior.mid(2));  // raises the conversion failure that stops the insert
 }
 
+int TRegrasComponentes::UltimoCodigoEmUso() {
+  int numero = LerUltimoCodigo();
+  const QString& prefixo = EstadoSessao.PrefixoCodigo;
+  TClientDataSet& c = dm_.Componentes;
+  const TCampo* campo = c.FindField(QStringLiteral("CODIGO"));
+  if (!campo || !c.Active()) return numero;
+  for (int i = 0; i < c.RecordCount(); ++i) {
+    const QString codigo = ValorComoTexto(c.ValorNaLinha(i, campo->Indice()));
+    if (!codigo.startsWith(prefixo) || codigo.size() == prefixo.size()) continue;
+    const QStringView digitos = QStringView(codigo).mid(prefixo.size());
+    if (!std::all_of(digitos.begin(), digitos.end(), [](QChar d) { return d.isDigit(); })) continue;
+    bool ok = false;
+    const int outro = digitos.toInt(&ok);
+    if (ok && outro > numero) numero = outro;
+  }
+  return numero;
+}
+
 void TRegrasComponentes::ComponentesBeforeInsert(TClientDataSet&) {
   tela_.DesabilitarBotoes();
   tela_.LiberarCampos();
   tela_.FocarDescricao(true);
   tela_.CodigoSomenteLeitura();
-  EstadoSessao.NumeroUltimoCodigo = LerUltimoCodigo();
+  EstadoSessao.NumeroUltimoCodigo = UltimoCodigoEmUso();
 }
 
 void TRegrasComponentes::ComponentesAfterInsert(TClientDataSet& ds) {
@@ -209,7 +228,7 @@ bool TRegrasComponentes::TrocarCodigoEmUso(TClientDataSet& ds, const EDatabaseEr
   const int codigo = ds.FieldByName(QStringLiteral("CODIGO")).Indice();
   const int dcb = ds.FieldByName(QStringLiteral("DCB")).Indice();
   const QString tomado = ValorComoTexto(valores[codigo]);
-  const int numero = LerUltimoCodigo();
+  const int numero = UltimoCodigoEmUso();
   const QString dado = NovoCodigo(EstadoSessao.PrefixoCodigo, numero);
   if (dado == tomado) return false;
   valores[codigo] = dado;
@@ -224,7 +243,7 @@ void TRegrasComponentes::SeguirCodigoDoLote(const QString& antigo, const QString
   if (devido == lotesDevidos_.end()) return;
   const bool incerto = devido->second;
   lotesDevidos_.erase(devido);
-  lotesDevidos_[novo] = incerto;
+  lotesDevidos_.emplace(novo, incerto);
 }
 
 void TRegrasComponentes::ComponentesAfterCancel(TClientDataSet&) {
@@ -236,7 +255,8 @@ void TRegrasComponentes::ComponentesAfterCancel(TClientDataSet&) {
 
 void TRegrasComponentes::ComponentesBeforeDelete(TClientDataSet& ds) {
   // A product deleted is owed no lot.
-  lotesDevidos_.erase(ds.FieldByName(QStringLiteral("CODIGO")).AsString());
+  const auto devido = lotesDevidos_.find(ds.FieldByName(QStringLiteral("CODIGO")).AsString());
+  if (devido != lotesDevidos_.end()) lotesDevidos_.erase(devido);
   EstadoSessao.CriarLotePendente = !lotesDevidos_.empty();
   RemoverLotes();
 }
@@ -340,7 +360,7 @@ void TRegrasComponentes::CriarLoteInicial(bool incerto) {
     comando.ExecSQL({ValorCampo(descricao), ValorCampo(fornecedor), campo("CODIGO"), campo("UNID"), campo("DCB"),
                      ValorCampo(ValidadeInicial(QDate::currentDate())), ValorCampo(laboratorio), campo("CONTROLADA")});
   } catch (const EConexaoPerdida&) {
-    lotesDevidos_[c.FieldByName(QStringLiteral("CODIGO")).AsString()] = true;  // made at a later post
+    lotesDevidos_.emplace(c.FieldByName(QStringLiteral("CODIGO")).AsString(), true);  // made at a later post
     EstadoSessao.CriarLotePendente = true;
     throw;
   } catch (const std::exception&) {

@@ -44,6 +44,9 @@ class TRegrasComponentes {
   // The number part of the greatest product code of the suite; sets PrefixoCodigo. Raises
   // EConvertError when the greatest code holds no number (an empty table included).
   int LerUltimoCodigo();
+  // The number past which a new code goes: the server's greatest, or a greater one held by a new
+  // product of this workstation that the server has not received yet.
+  int UltimoCodigoEmUso();
 
   // The server refused a new product's row because another workstation took its code meanwhile:
   // the row takes the next free code (and its bar code, when it was the code) to be written again.
@@ -73,8 +76,9 @@ class TRegrasComponentes {
   QString produtoNovo_;
   // The products whose initial lot is still to be made, by code, each made at its own product's
   // next save: a pending lot belongs to its product, and starting another product forgets none.
+  // One entry per product: two products may hold one code for a while, until one is re-assigned.
   // True when the lot's insert was sent in a commit whose answer was lost: it may be there already.
-  std::map<QString, bool> lotesDevidos_;
+  std::multimap<QString, bool> lotesDevidos_;
   // Codes replaced while the changes were applied (taken, given), to be told once they are written.
   std::vector<std::pair<QString, QString>> codigosTrocados_;
 };

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "data/dm.h"
+#include "data/conexao_sql.h"
 #include "data/erro_banco.h"
+#include "data/firebird/anexo_firebird.h"
 #include "comum/erros.h"
 #include "support/arquivos.h"
 #include "support/principal.h"
@@ -605,6 +607,25 @@ TEST_F(ConjuntoDados, TheServersRefusalsAreExplainedInPortugueseBesideItsOwnText
       EXPECT_TRUE(falha.mensagem().startsWith(QString::fromUtf8(caso.portugues))) << falha.what();
       EXPECT_TRUE(falha.mensagem().contains(QString::fromUtf8(caso.servidor))) << falha.what();
     }
+  }
+}
+
+// Two workstations changing one product at the same moment: the one that meets the other's
+// change is told so in Portuguese, before the server's "update conflicts".
+TEST_F(ConjuntoDados, AChangeThatMeetsAnotherWorkstationsIsExplainedInPortuguese) {
+  const QString sql = QStringLiteral("update COMPONEN set ESTOQUEMAXIMO = %1 where CODIGO = '000001'");
+  TransacaoFirebird primeira(outra_->Anexo());
+  ComandoFirebird(outra_->Anexo(), primeira, sql.arg(1)).Executar();
+  ConexaoSQL segunda(QStringLiteral("Segunda"), banco_, QStringLiteral("WIN1252"));
+  TransacaoFirebird semEsperar(segunda.Anexo(), false);
+  ComandoFirebird comando(segunda.Anexo(), semEsperar, sql.arg(2));
+  try {
+    comando.Executar();
+    ADD_FAILURE() << "the server took it";
+  } catch (const EDatabaseError& falha) {
+    EXPECT_TRUE(falha.mensagem().startsWith(QStringLiteral("Outro terminal alterava este registro ao mesmo tempo")))
+        << falha.what();
+    EXPECT_TRUE(falha.mensagem().contains(QStringLiteral("update conflicts with concurrent update"))) << falha.what();
   }
 }
 

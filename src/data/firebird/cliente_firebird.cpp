@@ -108,6 +108,8 @@ QString ExplicacaoDaFalha(const std::vector<long>& codigos) {
     return QStringLiteral("O servidor de banco de dados não aceitou a conexão ou não respondeu a ela a tempo.");
   if (tem(isc_unique_key_violation) || tem(isc_no_dup))
     return QStringLiteral("Já existe um registro com este código (chave repetida).");
+  if (tem(isc_update_conflict) || tem(isc_lock_conflict) || tem(isc_deadlock))
+    return QStringLiteral("Outro terminal alterava este registro ao mesmo tempo (conflito de atualização).");
   if (tem(isc_string_truncation)) return QStringLiteral("Um texto é maior do que o campo do banco de dados aceita.");
   if (tem(isc_not_valid)) return QStringLiteral("Um campo obrigatório ficou sem valor, ou um valor não é aceito pelo campo.");
   return QString();

@@ -18,7 +18,6 @@
 #include "comum/respondedor_dialogos.h"
 #include "data/dm.h"
 #include "data/erro_banco.h"
-#include "data/firebird/valor_campo.h"
 #include "shell/aplicacao_tessaly.h"
 #include "shell/form_morvane.h"
 
@@ -165,12 +164,7 @@ class Balconista {
     auto alvo = Sortear(sorte);
     const int maximo = static_cast<int>(sorte() % 1000) + 1;
     if (!C().Locate(QStringLiteral("COMPONENTE"), alvo->first)) {
-      QStringList linhas;
-      const int col = C().FieldByName(QStringLiteral("COMPONENTE")).Indice();
-      const int cod = C().FieldByName(QStringLiteral("CODIGO")).Indice();
-      for (int i = 0; i < C().RecordCount(); ++i)
-        linhas << ValorComoTexto(C().ValorNaLinha(i, cod)) + QLatin1Char('=') + ValorComoTexto(C().ValorNaLinha(i, col));
-      Anotar(QStringLiteral("nao achei ") + alvo->first + QStringLiteral(" entre ") + linhas.join(QLatin1Char(',')));
+      Anotar(QStringLiteral("nao achei %1 entre %2 produtos").arg(alvo->first).arg(C().RecordCount()));
       return;
     }
     C().Edit();

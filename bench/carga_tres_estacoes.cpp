@@ -5,7 +5,6 @@
 //   carga_tres_estacoes [OPERATIONS]      the coordinator (OPERATIONS shared by the three)
 //   carga_tres_estacoes estacao N OPS SEED FOLDER   one workstation, started by the coordinator
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>

@@ -18,6 +18,7 @@
 #include "comum/respondedor_dialogos.h"
 #include "data/dm.h"
 #include "data/erro_banco.h"
+#include "data/firebird/valor_campo.h"
 #include "shell/aplicacao_tessaly.h"
 #include "shell/form_morvane.h"
 
@@ -177,9 +178,28 @@ class Balconista {
   void Excluir(std::mt19937& sorte) {
     auto alvo = Sortear(sorte);
     if (!C().Locate(QStringLiteral("COMPONENTE"), alvo->first)) return;
-    Anotar(QStringLiteral("exclui %1 %2").arg(Campo("CODIGO").AsString(), alvo->first));
-    esperado_.erase(alvo);
-    C().Delete();
+    const QString descricao = alvo->first;
+    Anotar(QStringLiteral("exclui %1 %2").arg(Campo("CODIGO").AsString(), descricao));
+    try {
+      C().Delete();
+    } catch (const std::exception&) {
+      // A delete that failed before it began leaves the product on the screen: the clerk sees it
+      // is still there. One that began is hers, written now or kept pending.
+      if (NaTela(descricao))
+        Anotar(QStringLiteral("exclusao nao comecou: ") + descricao);
+      else
+        esperado_.erase(descricao);
+      throw;
+    }
+    esperado_.erase(descricao);
+  }
+
+  // Whether the product is among the rows the screen holds, found without moving the cursor.
+  bool NaTela(const QString& descricao) {
+    const int coluna = Campo("COMPONENTE").Indice();
+    for (int i = 0; i < C().RecordCount(); ++i)
+      if (C().ValorNaLinha(i, coluna) == ValorCampo(descricao)) return true;
+    return false;
   }
 
   std::map<QString, int>::iterator Sortear(std::mt19937& sorte) {

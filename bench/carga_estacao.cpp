@@ -3,9 +3,7 @@
 // end she writes what is pending, walks her products and says what she was told she saved.
 #include "carga_estacao.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTime>
@@ -21,6 +19,7 @@
 #include "data/firebird/valor_campo.h"
 #include "shell/aplicacao_tessaly.h"
 #include "shell/form_morvane.h"
+#include "support/digitacao.h"
 
 namespace {
 
@@ -34,24 +33,10 @@ class Balconista {
     if (!janela_.isActiveWindow()) janela_.activateWindow();
   }
 
-  void Digitar(QWidget* alvo, const QString& texto) {
-    for (QChar c : texto) {
-      QKeyEvent pressiona(QEvent::KeyPress, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-      QKeyEvent solta(QEvent::KeyRelease, pressiona.key(), Qt::NoModifier, QString(c));
-      QApplication::sendEvent(alvo, &pressiona);
-      QApplication::sendEvent(alvo, &solta);
-    }
-  }
-
   bool Entrar() {
-    TPainelLogin* login = janela_.PainelLogin;
-    login->EditNome->setFocus();
-    Digitar(login->EditNome, QStringLiteral("maria"));
-    QTest::keyClick(login->EditNome, Qt::Key_Return);
-    Digitar(login->EditSenhaU, QStringLiteral("1234"));
-    QTest::keyClick(login->EditSenhaU, Qt::Key_Return);
+    PreencherLogin(janela_.PainelLogin, QStringLiteral("maria"), QStringLiteral("1234"));
     Processar();
-    return !login->isVisible();
+    return !janela_.PainelLogin->isVisible();
   }
 
   // One action of the clerk; a failure is what she is shown, and the change stays on the screen.

@@ -1,13 +1,12 @@
 // Fixture of the window tests.
 #include "janela_demo.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "arquivos.h"
 #include "consulta.h"
+#include "digitacao.h"
 #include "data/conexao_sql.h"
 #include "data/conjuntos/sql_query.h"
 #include "data/dm.h"
@@ -60,13 +59,8 @@ void TelaAssinada::SetUp() {
 }
 
 void JanelaDemo::Entrar(const QString& nome, const QString& senha) {
-  TPainelLogin* login = janela_->PainelLogin;
   Processar();
-  login->EditNome->setFocus();
-  Digitar(login->EditNome, nome);
-  QTest::keyClick(login->EditNome, Qt::Key_Return);
-  Digitar(login->EditSenhaU, senha);
-  QTest::keyClick(login->EditSenhaU, Qt::Key_Return);
+  PreencherLogin(janela_->PainelLogin, nome, senha);
   Processar();
 }
 
@@ -90,12 +84,4 @@ QStringList JanelaDemo::ConsultarLinhas(const QString& sql) {
   return LinhasDaConsulta(conexao, sql);
 }
 
-void JanelaDemo::Digitar(QWidget* alvo, const QString& texto) {
-  for (QChar c : texto) {
-    const int tecla = c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
-    QKeyEvent pressiona(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c));
-    QKeyEvent solta(QEvent::KeyRelease, pressiona.key(), Qt::NoModifier, QString(c));
-    QApplication::sendEvent(alvo, &pressiona);
-    QApplication::sendEvent(alvo, &solta);
-  }
-}
+void JanelaDemo::Digitar(QWidget* alvo, const QString& texto) { DigitarNaCaixa(alvo, texto); }

@@ -1,13 +1,16 @@
 // The memory layer against glibc's allocator alone, side by side in one process: a malloc and free
-// pair of 64 bytes and of 4 KB, from one thread and from four (goal: at most 2.5 times glibc). Then
-// the end of a real program that leaked 10,000 blocks at 2,000 places (goal: the leak report under
-// 1 s), beside the same program leaking nothing.
+// pair of 64 bytes and of 4 KB, from one thread and from four (goal: at most 2.5 times glibc), and
+// blocks of mixed sizes freed in random order. Then the end of a real program that leaked 10,000
+// blocks at 2,000 places (goal: the leak report under 1 s), beside the same program leaking nothing.
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "leaks/memory_layer.h"
 
@@ -40,6 +43,46 @@ void BM_LayerMallocFree(benchmark::State& state) {
   }
 }
 
+// A program's way rather than a loop's: 1,024 blocks live at once, each step frees one picked at
+// random and allocates one of a random size between 16 bytes and 2 KB in its place.
+struct TRandomSteps {
+  std::vector<std::uint16_t> Slot, Size;
+  TRandomSteps() {
+    std::mt19937 random(7);
+    for (int i = 0; i < 65536; ++i) {
+      Slot.push_back(static_cast<std::uint16_t>(random() % 1024));
+      Size.push_back(static_cast<std::uint16_t>(16 + random() % 2033));
+    }
+  }
+};
+
+template <void* (*Allocate)(std::size_t), void (*Release)(void*)>
+void MixedSizes(benchmark::State& state) {
+  static const TRandomSteps steps;
+  std::vector<void*> live(1024, nullptr);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    void*& slot = live[steps.Slot[i]];
+    Release(slot);
+    slot = Allocate(steps.Size[i]);
+    benchmark::DoNotOptimize(slot);
+    i = (i + 1) & 65535;
+  }
+  for (void* p : live) Release(p);
+}
+
+void BM_GlibcMixedSizes(benchmark::State& state) { MixedSizes<__libc_malloc, __libc_free>(state); }
+
+void BM_LayerMixedSizes(benchmark::State& state) {
+  if (!MemoryLayerInstalled()) {
+    state.SkipWithError("the memory layer is not installed");
+    return;
+  }
+  MixedSizes<std::malloc, std::free>(state);
+}
+
+BENCHMARK(BM_GlibcMixedSizes);
+BENCHMARK(BM_LayerMixedSizes);
 BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096);
 BENCHMARK(BM_LayerMallocFree)->Arg(64)->Arg(4096);
 BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096)->Threads(4)->UseRealTime();

@@ -158,6 +158,21 @@ thread_local TLiveList* ownList __attribute__((tls_model("initial-exec"))) = nul
 // This thread stopped the owners: it reads and changes the lists itself.
 thread_local bool freezing __attribute__((tls_model("initial-exec"))) = false;
 
+// A thread keeps a few of the small blocks it freed, header and all, for its next requests of the
+// same size: they are off every list and marked released, so the leak report never sees them and a
+// second free of one is still told, but neither glibc nor a fresh header is paid for them again.
+// A small block's memory always has room for its size rounded up to 16 bytes, so any block of a
+// class serves any request of that class.
+constexpr std::size_t kReusedSizeLimit = 1024;
+constexpr std::size_t kReusedClasses = kReusedSizeLimit / 16 + 1;
+constexpr std::uint8_t kReusedPerClass = 7;
+struct TReusedBlocks {
+  TLeakBlockHeader* First[kReusedClasses];
+  std::uint8_t Count[kReusedClasses];
+  bool Closed;  // the thread is ending: what it frees from now on goes straight back
+};
+thread_local TReusedBlocks reused __attribute__((tls_model("initial-exec")));
+
 int IndexOf(const TLiveList& list) { return static_cast<int>(&list - lists); }
 
 [[gnu::noinline]] TLiveList& ClaimList() {
@@ -170,6 +185,7 @@ int IndexOf(const TLiveList& list) { return static_cast<int>(&list - lists); }
     }
   }
   ownList = &lists[kSharedList];
+  if (listKeyReady) ::pthread_setspecific(listKey, &lists[kSharedList]);
   return lists[kSharedList];
 }
 
@@ -430,6 +446,55 @@ void* Plain(std::size_t size, std::size_t alignment, bool zero) {
 
 bool Tracking() { return installed.load(std::memory_order_relaxed) && bypass == 0 && !inLock; }
 
+std::size_t RoundedSize(std::size_t size) { return (size + kMinAlignment - 1) & ~(kMinAlignment - 1); }
+
+// The thread's changes of its kept blocks are marked like those of its list: a signal handler that
+// interrupts one allocates past the layer and keeps what it frees.
+[[gnu::always_inline]] inline TLeakBlockHeader* TakeReused(std::size_t size) {
+  const std::size_t c = RoundedSize(size) / kMinAlignment;
+  if (!reused.First[c]) return nullptr;
+  inLock = true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  TLeakBlockHeader* h = reused.First[c];
+  reused.First[c] = h->Next;
+  --reused.Count[c];
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  inLock = false;
+  return h;
+}
+
+[[gnu::always_inline]] inline bool KeepForReuse(TLeakBlockHeader* h, const void* base) {
+  if (base != h || h->Size > kReusedSizeLimit || reused.Closed || !installed.load(std::memory_order_relaxed)) return false;
+  const std::size_t c = RoundedSize(h->Size) / kMinAlignment;
+  if (reused.Count[c] >= kReusedPerClass) return false;
+  inLock = true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  h->Next = reused.First[c];
+  reused.First[c] = h;
+  ++reused.Count[c];
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  inLock = false;
+  return true;
+}
+
+// At the thread's end its kept blocks go back to glibc, and so does whatever it frees after.
+void GiveBackReused() {
+  inLock = true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  reused.Closed = true;
+  for (std::size_t c = 0; c < kReusedClasses; ++c) {
+    for (TLeakBlockHeader* h = reused.First[c]; h;) {
+      TLeakBlockHeader* next = h->Next;
+      __libc_free(h);
+      h = next;
+    }
+    reused.First[c] = nullptr;
+    reused.Count[c] = 0;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  inLock = false;
+}
+
 // Takes the queue of blocks other threads released off the owner's list and gives them back.
 void TakeRemoteReleases(TLiveList& list) {
   TLeakBlockHeader* h = list.Remote.exchange(nullptr, std::memory_order_acquire);
@@ -534,12 +599,23 @@ void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, co
   if (emergency.load(std::memory_order_relaxed)) [[unlikely]]
     return EmergencyAllocate(size, alignment);
   if (!Tracking()) return Plain(size, alignment, zero);
+  const bool small = alignment <= kMinAlignment && size <= kReusedSizeLimit;
+  if (small) [[likely]] {
+    if (TLeakBlockHeader* h = TakeReused(size)) {
+      const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
+      if (zero) std::memset(reinterpret_cast<void*>(user), 0, size);
+      Fill(h, h, size, kind, frame);
+      Link(h);
+      return reinterpret_cast<void*>(user);
+    }
+  }
   const std::size_t lead = alignment <= kMinAlignment ? kHeaderSize : (kHeaderSize + alignment - 1) / alignment * alignment;
-  if (size > SIZE_MAX - lead - kFooterSize) {
+  if (size > SIZE_MAX - lead - kFooterSize - kMinAlignment) {
     errno = ENOMEM;
     return nullptr;
   }
-  const std::size_t total = lead + size + kFooterSize;
+  // Room for the size rounded up, as glibc gives anyway: a small block may serve its class later.
+  const std::size_t total = lead + (small ? RoundedSize(size) : size) + kFooterSize;
   void* base = alignment <= kMinAlignment ? (zero ? __libc_calloc(1, total) : __libc_malloc(total)) : __libc_memalign(alignment, total);
   if (!base) return nullptr;
   const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(base) + lead;
@@ -589,7 +665,7 @@ void LayerRelease(void* p, const void* frame) {
     return;
   }
   if (overrun) Report(TBadFree::Overrun, frame);
-  if (taken == TTaken::Done) __libc_free(base);
+  if (taken == TTaken::Done && !KeepForReuse(h, base)) __libc_free(base);
 }
 
 namespace {
@@ -633,7 +709,7 @@ void* LayerReallocate(void* p, std::size_t size, const void* frame) {
   }
   TLeakBlockHeader* h = HeaderOf(user);
   if (!Tracking() || h->Base != static_cast<void*>(h) || &lists[h->List] != &OwnList() ||
-      size > SIZE_MAX - kHeaderSize - kFooterSize) {
+      size > SIZE_MAX - kHeaderSize - kFooterSize - kMinAlignment) {
     // An aligned block, another thread's, or one reallocated where the layer stands aside: a new
     // block and a copy.
     void* q = Tracking() ? LayerAllocate(size, kMinAlignment, h->Kind, frame, false) : Plain(size, kMinAlignment, false);
@@ -650,7 +726,7 @@ void* LayerReallocate(void* p, std::size_t size, const void* frame) {
   }
   if (overrun) Report(TBadFree::Overrun, frame);
   const TBlockKind kind = h->Kind;
-  void* base = __libc_realloc(h, kHeaderSize + size + kFooterSize);
+  void* base = __libc_realloc(h, kHeaderSize + RoundedSize(size) + kFooterSize);
   if (!base) {
     h->State = 0;
     h->Check = user ^ kLiveKey;
@@ -669,9 +745,12 @@ void* AlignedEntry(std::size_t alignment, std::size_t size, const void* frame) {
 
 bool RegisterProcessBarrier() { return ::syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0; }
 
-// A thread that ends hands its list on: the next new thread takes it over with its blocks.
-void ReleaseOwnList(void* value) {
+// A thread that ends gives back the blocks it kept and hands its list on: the next new thread
+// takes it over with its blocks.
+void ThreadEnds(void* value) {
+  GiveBackReused();
   auto* list = static_cast<TLiveList*>(value);
+  if (list == &lists[kSharedList]) return;
   if (ownList == list) {
     Enter(*list);
     TakeRemoteReleases(*list);
@@ -708,7 +787,7 @@ void InstallMemoryLayer(std::uint8_t flags) {
   options = flags;
   mainThread = pthread_self();
   processBarrier = RegisterProcessBarrier();
-  listKeyReady = ::pthread_key_create(&listKey, ReleaseOwnList) == 0;
+  listKeyReady = ::pthread_key_create(&listKey, ThreadEnds) == 0;
   // A child forked while another thread held the lock would otherwise never get it.
   ::pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
   everInstalled.store(true);

@@ -1,7 +1,8 @@
 // The leak-catching memory layer: every allocation of the process passes through it and on to
 // glibc's allocator, enlarged by a header that records where it was made and a footer that shows
 // an overrun. The live blocks sit in per-thread lists (threads past the first 128 share one more),
-// read together at the end of the run for the leak report.
+// read together at the end of the run for the leak report. Each thread keeps a few of the small
+// blocks it freed for its next requests of their size.
 #pragma once
 
 #include <cstddef>

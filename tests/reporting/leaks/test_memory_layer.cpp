@@ -150,6 +150,16 @@ TEST(MemoryLayer, FourThreadsAllocatingAtFullSpeedLoseNoBlockAndRaiseNoFalseRepo
   EXPECT_TRUE(program.Reports().isEmpty()) << program.Reports().value(0).left(3000).toStdString();
 }
 
+TEST(MemoryLayer, TheSmallBlocksAThreadKeptForReuseGoBackWhenItEnds) {
+  FailingProgram program(QStringLiteral("vigrun_memory"));
+  const ProgramRun run = RunMemoryProgram(program, "threads-end");
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("held before: (\\d+) after: (\\d+)")).match(run.Errors);
+  ASSERT_TRUE(m.hasMatch()) << run.Errors.toStdString();
+  // Kept and never given back, each thread's blocks would hold about 3 MB.
+  EXPECT_LT(m.captured(2).toLong() - m.captured(1).toLong(), 1 << 20);
+  EXPECT_TRUE(program.Reports().isEmpty()) << program.Reports().value(0).left(3000).toStdString();
+}
+
 TEST(MemoryLayer, AWindowProgramsLeaksAreShownByTheHelperOnceItsWindowIsGone) {
   FailingProgram program(QStringLiteral("vigrun_memory_dialog"));
   program.Environment().insert(QStringLiteral("VIGRUNLOG_DIALOG_HELPER"), QStringLiteral(VIGRUN_DIALOG_HELPER));

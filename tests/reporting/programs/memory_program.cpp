@@ -1,5 +1,6 @@
 // A program that misuses memory for real in the way its first argument names, with the memory
 // layer on. It prints on standard error the source lines the tests expect in the reports.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -122,6 +123,17 @@ void UseAndFreeEverything() {
   delete e;
   delete[] f;
   std::free(g);
+  // A small block given back is kept by the thread for its next request of that size: calloc must
+  // still hand it out zeroed, and a kept block freed again is still a second free.
+  for (const std::size_t size : {std::size_t{1}, std::size_t{200}, std::size_t{1024}}) {
+    auto* dirty = static_cast<unsigned char*>(std::malloc(size));
+    std::memset(dirty, 0xAB, size);
+    std::free(dirty);
+    auto* clean = static_cast<unsigned char*>(std::calloc(1, size));
+    for (std::size_t k = 0; k < size; ++k)
+      if (clean[k] != 0) std::abort();
+    std::free(clean);
+  }
   // Blocks the layer never gave out (glibc's own, one of them at a page's start, where the page
   // before may hold nothing) are passed on unchanged.
   std::free(__libc_malloc(64));
@@ -207,6 +219,23 @@ int Hammer() {
   return 0;
 }
 
+// Two hundred threads, one after the other, each give back seven blocks of every small size and
+// end: what glibc holds for the program afterwards shows whether the blocks a thread kept for its
+// next requests went back when it ended.
+int ThreadsEnd() {
+  const auto held = [] { return static_cast<long>(mallinfo2().uordblks); };
+  const long before = held();
+  for (int t = 0; t < 200; ++t)
+    std::thread([] {
+      std::vector<void*> blocks;
+      for (std::size_t size = 16; size <= 1024; size += 16)
+        for (int i = 0; i < 7; ++i) blocks.push_back(std::malloc(size));
+      for (void* p : blocks) std::free(p);
+    }).join();
+  std::fprintf(stderr, "held before: %ld after: %ld\n", before, held());
+  return 0;
+}
+
 }  // namespace
 
 // Ten thousand blocks of 2,000 sizes from one place: the leak report's largest work.
@@ -257,6 +286,7 @@ int main(int argc, char** argv) {
   if (mode == "overrun") WritePastTheEnd();
   if (mode == "underrun") WriteBeforeTheStart();
   if (mode == "threads") return Hammer();
+  if (mode == "threads-end") return ThreadsEnd();
   if (mode == "window-leak") {
     QApplication app(argc, argv);
     QWidget window;

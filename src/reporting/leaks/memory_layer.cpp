@@ -129,6 +129,7 @@ struct alignas(64) TLiveList {
   std::uint64_t Appended = 0;
   std::atomic<TLeakBlockHeader*> Remote{nullptr};  // released by other threads, still linked
   std::atomic<std::size_t> RemoteCount{0};
+  std::size_t Kept = 0;  // released blocks its owner keeps linked for reuse
 };
 TLiveList lists[kOwnedLists + 1];
 
@@ -159,15 +160,15 @@ thread_local TLiveList* ownList __attribute__((tls_model("initial-exec"))) = nul
 thread_local bool freezing __attribute__((tls_model("initial-exec"))) = false;
 
 // A thread keeps a few of the small blocks it freed, header and all, for its next requests of the
-// same size: they are off every list and marked released, so the leak report never sees them and a
-// second free of one is still told, but neither glibc nor a fresh header is paid for them again.
-// A small block's memory always has room for its size rounded up to 16 bytes, so any block of a
-// class serves any request of that class.
+// same size. They stay linked in its list, marked released: the leak report passes them by, a
+// second free of one is still told, and reusing one costs neither glibc, nor a fresh header, nor a
+// change of the list's links. A small block's memory always has room for its size rounded up to
+// 16 bytes, so any block of a class serves any request of that class.
 constexpr std::size_t kReusedSizeLimit = 1024;
 constexpr std::size_t kReusedClasses = kReusedSizeLimit / 16 + 1;
 constexpr std::uint8_t kReusedPerClass = 7;
 struct TReusedBlocks {
-  TLeakBlockHeader* First[kReusedClasses];
+  TLeakBlockHeader* First[kReusedClasses];  // chained through RemoteNext, which a kept block never needs
   std::uint8_t Count[kReusedClasses];
   bool Closed;  // the thread is ending: what it frees from now on goes straight back
 };
@@ -185,7 +186,6 @@ int IndexOf(const TLiveList& list) { return static_cast<int>(&list - lists); }
     }
   }
   ownList = &lists[kSharedList];
-  if (listKeyReady) ::pthread_setspecific(listKey, &lists[kSharedList]);
   return lists[kSharedList];
 }
 
@@ -447,53 +447,7 @@ void* Plain(std::size_t size, std::size_t alignment, bool zero) {
 bool Tracking() { return installed.load(std::memory_order_relaxed) && bypass == 0 && !inLock; }
 
 std::size_t RoundedSize(std::size_t size) { return (size + kMinAlignment - 1) & ~(kMinAlignment - 1); }
-
-// The thread's changes of its kept blocks are marked like those of its list: a signal handler that
-// interrupts one allocates past the layer and keeps what it frees.
-[[gnu::always_inline]] inline TLeakBlockHeader* TakeReused(std::size_t size) {
-  const std::size_t c = RoundedSize(size) / kMinAlignment;
-  if (!reused.First[c]) return nullptr;
-  inLock = true;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  TLeakBlockHeader* h = reused.First[c];
-  reused.First[c] = h->Next;
-  --reused.Count[c];
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  inLock = false;
-  return h;
-}
-
-[[gnu::always_inline]] inline bool KeepForReuse(TLeakBlockHeader* h, const void* base) {
-  if (base != h || h->Size > kReusedSizeLimit || reused.Closed || !installed.load(std::memory_order_relaxed)) return false;
-  const std::size_t c = RoundedSize(h->Size) / kMinAlignment;
-  if (reused.Count[c] >= kReusedPerClass) return false;
-  inLock = true;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  h->Next = reused.First[c];
-  reused.First[c] = h;
-  ++reused.Count[c];
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  inLock = false;
-  return true;
-}
-
-// At the thread's end its kept blocks go back to glibc, and so does whatever it frees after.
-void GiveBackReused() {
-  inLock = true;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  reused.Closed = true;
-  for (std::size_t c = 0; c < kReusedClasses; ++c) {
-    for (TLeakBlockHeader* h = reused.First[c]; h;) {
-      TLeakBlockHeader* next = h->Next;
-      __libc_free(h);
-      h = next;
-    }
-    reused.First[c] = nullptr;
-    reused.Count[c] = 0;
-  }
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  inLock = false;
-}
+std::size_t ReusedClass(std::size_t size) { return RoundedSize(size) / kMinAlignment; }
 
 // Takes the queue of blocks other threads released off the owner's list and gives them back.
 void TakeRemoteReleases(TLiveList& list) {
@@ -531,7 +485,7 @@ void TakeRemoteReleases(TLiveList& list) {
   h->Check = user ^ kReleasedKey;
 }
 
-enum class TTaken { Done, Queued, AlreadyReleased };
+enum class TTaken { Done, Kept, Queued, AlreadyReleased };
 
 // A block of another thread's list: marked released here (the mark decides between two frees
 // racing), then queued for its owner; a list whose thread has ended is taken over meanwhile.
@@ -555,18 +509,36 @@ enum class TTaken { Done, Queued, AlreadyReleased };
   return TTaken::Queued;
 }
 
-// Marks the block released and takes it off its list. Queued: another thread's list holds it and
-// its owner gives the memory back; AlreadyReleased: a free racing this one came first.
-[[gnu::always_inline]] inline TTaken TakeOff(TLeakBlockHeader* h, std::uintptr_t user) {
+// A small block of the thread's own list, while its class has room, is kept there for reuse.
+[[gnu::always_inline]] inline bool Keep(TLiveList& list, TLeakBlockHeader* h, std::uintptr_t user) {
+  if (h->Base != h || h->Size > kReusedSizeLimit || reused.Closed || !installed.load(std::memory_order_relaxed)) return false;
+  const std::size_t c = ReusedClass(h->Size);
+  if (reused.Count[c] >= kReusedPerClass) return false;
+  h->State = 1;
+  h->Check = user ^ kReleasedKey;
+  h->RemoteNext = reused.First[c];
+  reused.First[c] = h;
+  ++reused.Count[c];
+  ++list.Kept;
+  return true;
+}
+
+// Marks the block released and takes it off its list. Kept: it stays in the thread's own list for
+// reuse; Queued: another thread's list holds it and its owner gives the memory back;
+// AlreadyReleased: a free racing this one came first.
+[[gnu::always_inline]] inline TTaken TakeOff(TLeakBlockHeader* h, std::uintptr_t user, bool mayKeep) {
   TLiveList& list = lists[h->List];
   if (&list == ownList && h->List != kSharedList) [[likely]] {
     Enter(list);
     if (list.Remote.load(std::memory_order_relaxed)) [[unlikely]]
       TakeRemoteReleases(list);
-    const bool live = h->Check == (user ^ kLiveKey);
-    if (live) TakeOffHeld(list, h, user);
+    TTaken taken = TTaken::AlreadyReleased;
+    if (h->Check == (user ^ kLiveKey)) {
+      taken = mayKeep && Keep(list, h, user) ? TTaken::Kept : TTaken::Done;
+      if (taken == TTaken::Done) TakeOffHeld(list, h, user);
+    }
     Leave(list);
-    return live ? TTaken::Done : TTaken::AlreadyReleased;
+    return taken;
   }
   if (h->List != kSharedList) return TakeOffElsewhere(list, h, user);
   Lock(list);
@@ -600,14 +572,20 @@ void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, co
     return EmergencyAllocate(size, alignment);
   if (!Tracking()) return Plain(size, alignment, zero);
   const bool small = alignment <= kMinAlignment && size <= kReusedSizeLimit;
-  if (small) [[likely]] {
-    if (TLeakBlockHeader* h = TakeReused(size)) {
-      const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
-      if (zero) std::memset(reinterpret_cast<void*>(user), 0, size);
-      Fill(h, h, size, kind, frame);
-      Link(h);
-      return reinterpret_cast<void*>(user);
-    }
+  if (small && reused.First[ReusedClass(size)]) [[likely]] {
+    // Only the owner's own list holds kept blocks, so the list is the thread's.
+    TLiveList& list = *ownList;
+    Enter(list);
+    TLeakBlockHeader* h = reused.First[ReusedClass(size)];
+    reused.First[ReusedClass(size)] = h->RemoteNext;
+    --reused.Count[ReusedClass(size)];
+    --list.Kept;
+    const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
+    if (zero) std::memset(reinterpret_cast<void*>(user), 0, size);
+    Fill(h, h, size, kind, frame);
+    h->Sequence = ++list.Appended;
+    Leave(list);
+    return reinterpret_cast<void*>(user);
   }
   const std::size_t lead = alignment <= kMinAlignment ? kHeaderSize : (kHeaderSize + alignment - 1) / alignment * alignment;
   if (size > SIZE_MAX - lead - kFooterSize - kMinAlignment) {
@@ -659,13 +637,13 @@ void LayerRelease(void* p, const void* frame) {
   }
   const bool overrun = !FooterIntact(user, h->Size);
   void* base = h->Base;
-  const TTaken taken = TakeOff(h, user);
+  const TTaken taken = TakeOff(h, user, true);
   if (taken == TTaken::AlreadyReleased) {
     Report(TBadFree::MultiFree, frame);
     return;
   }
   if (overrun) Report(TBadFree::Overrun, frame);
-  if (taken == TTaken::Done && !KeepForReuse(h, base)) __libc_free(base);
+  if (taken == TTaken::Done) __libc_free(base);
 }
 
 namespace {
@@ -719,7 +697,7 @@ void* LayerReallocate(void* p, std::size_t size, const void* frame) {
     return q;
   }
   const bool overrun = !FooterIntact(user, h->Size);
-  if (TakeOff(h, user) == TTaken::AlreadyReleased) {
+  if (TakeOff(h, user, false) == TTaken::AlreadyReleased) {
     Report(TBadFree::MultiFree, frame);
     errno = ENOMEM;
     return nullptr;
@@ -748,12 +726,20 @@ bool RegisterProcessBarrier() { return ::syscall(__NR_membarrier, MEMBARRIER_CMD
 // A thread that ends gives back the blocks it kept and hands its list on: the next new thread
 // takes it over with its blocks.
 void ThreadEnds(void* value) {
-  GiveBackReused();
   auto* list = static_cast<TLiveList*>(value);
-  if (list == &lists[kSharedList]) return;
   if (ownList == list) {
     Enter(*list);
     TakeRemoteReleases(*list);
+    reused.Closed = true;
+    for (std::size_t c = 0; c < kReusedClasses; ++c) {
+      while (TLeakBlockHeader* h = reused.First[c]) {
+        reused.First[c] = h->RemoteNext;
+        Unlink(*list, h);
+        __libc_free(h);
+      }
+      reused.Count[c] = 0;
+    }
+    list->Kept = 0;
     Leave(*list);
     ownList = nullptr;
   }
@@ -825,7 +811,7 @@ std::vector<TLeakBlock> TakeLiveBlocks() {
 std::size_t LiveBlockCount() {
   Freeze();
   std::size_t count = 0;
-  for (const TLiveList& list : lists) count += list.Count - list.RemoteCount.load(std::memory_order_relaxed);
+  for (const TLiveList& list : lists) count += list.Count - list.Kept - list.RemoteCount.load(std::memory_order_relaxed);
   Unfreeze();
   return count;
 }

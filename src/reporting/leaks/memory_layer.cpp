@@ -573,19 +573,23 @@ void* LayerAllocate(std::size_t size, std::size_t alignment, TBlockKind kind, co
   if (!Tracking()) return Plain(size, alignment, zero);
   const bool small = alignment <= kMinAlignment && size <= kReusedSizeLimit;
   if (small && reused.First[ReusedClass(size)]) [[likely]] {
-    // Only the owner's own list holds kept blocks, so the list is the thread's.
+    // Only the owner's own list holds kept blocks, so the list is the thread's. A signal handler may
+    // have taken the last one before Enter marked the change.
     TLiveList& list = *ownList;
+    const std::size_t c = ReusedClass(size);
     Enter(list);
-    TLeakBlockHeader* h = reused.First[ReusedClass(size)];
-    reused.First[ReusedClass(size)] = h->RemoteNext;
-    --reused.Count[ReusedClass(size)];
-    --list.Kept;
-    const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
-    if (zero) std::memset(reinterpret_cast<void*>(user), 0, size);
-    Fill(h, h, size, kind, frame);
-    h->Sequence = ++list.Appended;
+    if (TLeakBlockHeader* h = reused.First[c]) [[likely]] {
+      reused.First[c] = h->RemoteNext;
+      --reused.Count[c];
+      --list.Kept;
+      const std::uintptr_t user = reinterpret_cast<std::uintptr_t>(h) + kHeaderSize;
+      if (zero) std::memset(reinterpret_cast<void*>(user), 0, size);
+      Fill(h, h, size, kind, frame);
+      h->Sequence = ++list.Appended;
+      Leave(list);
+      return reinterpret_cast<void*>(user);
+    }
     Leave(list);
-    return reinterpret_cast<void*>(user);
   }
   const std::size_t lead = alignment <= kMinAlignment ? kHeaderSize : (kHeaderSize + alignment - 1) / alignment * alignment;
   if (size > SIZE_MAX - lead - kFooterSize - kMinAlignment) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/dm.h"
 #include "data/erro_banco.h"
@@ -302,22 +304,30 @@ TEST_F(RespostaPerdida, AnInitialLotWhoseAnswerWasLostTellsTheProductIsKeptAndIs
 }
 
 // The client library's English lines about a lost or refused connection come with their meaning in
-// Portuguese, and no stray full stop.
+// Portuguese, and no stray full stop. A connection closed under the client fails its next read or,
+// when the client was still sending, its write: either line is explained.
 TEST_F(RespostaPerdida, NetworkFailuresAreExplainedInPortuguese) {
+  struct Explicacao {
+    const char* ingles;
+    const char* portugues;
+  };
+  const Explicacao leitura{"Error reading data from the connection.",
+                           "(erro ao ler dados da conexão: o servidor a fechou ou deixou de responder)"};
+  const Explicacao escrita{"Error writing data to the connection.",
+                           "(erro ao enviar dados pela conexão: o servidor a fechou ou deixou de responder)"};
   const struct {
     const char* caso;
     std::function<void()> falhar;
-    const char* ingles;
-    const char* portugues;
+    std::vector<Explicacao> aceitas;
   } casos[] = {
       {"connection lost and new ones closed at once",
        [this] {
          rele_->Recusar(true);
          rele_->Emudecer();
        },
-       "Error reading data from the connection.", "(erro ao ler dados da conexão: o servidor a fechou ou deixou de responder)"},
+       {leitura, escrita}},
       {"nothing listens on the port any more", [this] { rele_.reset(); },
-       "Unable to complete network request to host", "(não foi possível completar o pedido de rede ao servidor"},
+       {{"Unable to complete network request to host", "(não foi possível completar o pedido de rede ao servidor"}}},
   };
   ASSERT_TRUE(C().Locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
   for (const auto& caso : casos) {
@@ -330,9 +340,11 @@ TEST_F(RespostaPerdida, NetworkFailuresAreExplainedInPortuguese) {
       ADD_FAILURE() << "the save went through";
     } catch (const EConexaoPerdida& falha) {
       const QString texto = falha.mensagem();
-      const qsizetype ingles = texto.indexOf(QLatin1String(caso.ingles));
-      EXPECT_GE(ingles, 0) << falha.what();
-      EXPECT_GT(texto.indexOf(QString::fromUtf8(caso.portugues)), ingles) << falha.what();
+      const auto explicada = std::find_if(caso.aceitas.begin(), caso.aceitas.end(), [&](const Explicacao& e) {
+        const qsizetype ingles = texto.indexOf(QLatin1String(e.ingles));
+        return ingles >= 0 && texto.indexOf(QString::fromUtf8(e.portugues)) > ingles;
+      });
+      EXPECT_NE(explicada, caso.aceitas.end()) << falha.what();
       EXPECT_FALSE(texto.contains(QStringLiteral(" . "))) << falha.what();
       EXPECT_TRUE(texto.contains(QStringLiteral("continuam pendentes neste computador"))) << falha.what();
     }

@@ -1,7 +1,8 @@
 // The memory layer against glibc's allocator alone, side by side in one process: a malloc and free
-// pair of 64 bytes and of 4 KB, from one thread and from four (goal: at most 2.5 times glibc), and
-// blocks of mixed sizes freed in random order. Then the end of a real program that leaked 10,000
-// blocks at 2,000 places (goal: the leak report under 1 s), beside the same program leaking nothing.
+// pair of 64 bytes and of 4 KB, from one thread and from four (goal: at most 2.5 times glibc), the
+// 64-byte pair for a block at a page's start, and blocks of mixed sizes freed in random order. Then
+// the end of a real program that leaked 10,000 blocks at 2,000 places (goal: the leak report under
+// 1 s), beside the same program leaking nothing.
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
@@ -42,6 +43,31 @@ void BM_LayerMallocFree(benchmark::State& state) {
     std::free(p);
   }
 }
+
+// The same pair for a block that begins at a page's start, which the layer must not take for a
+// pointer it never handed out without looking at the page before.
+void BM_LayerMallocFreeAtAPageStart(benchmark::State& state) {
+  if (!MemoryLayerInstalled()) {
+    state.SkipWithError("the memory layer is not installed");
+    return;
+  }
+  std::vector<void*> others;
+  void* p = std::malloc(64);
+  while (reinterpret_cast<std::uintptr_t>(p) % 4096 != 0) {
+    others.push_back(p);
+    p = std::malloc(64);
+  }
+  // The blocks allocated on the way stay live, so that the freed block is the next one handed out.
+  for (auto _ : state) {
+    std::free(p);
+    p = std::malloc(64);
+    benchmark::DoNotOptimize(p);
+  }
+  if (reinterpret_cast<std::uintptr_t>(p) % 4096 != 0) state.SkipWithError("the block did not come back at its page's start");
+  std::free(p);
+  for (void* other : others) std::free(other);
+}
+BENCHMARK(BM_LayerMallocFreeAtAPageStart);
 
 // A program's way rather than a loop's: 1,024 blocks live at once, each step frees one picked at
 // random and allocates one of a random size between 16 bytes and 2 KB in its place.

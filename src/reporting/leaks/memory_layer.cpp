@@ -408,6 +408,23 @@ bool PageMapped(std::uintptr_t address) {
   return ::mincore(reinterpret_cast<void*>(address & ~std::uintptr_t{4095}), 4096, &resident) == 0;
 }
 
+// The pages a thread last found mapped before a page-aligned pointer: a block that keeps coming
+// back at a page's start (a kept block, or glibc's cache handing out the same chunk) would
+// otherwise cost a system call at each free. Before any pointer glibc or the layer handed out lies
+// its chunk's own header, mapped as long as the block lives; only a pointer from nowhere could meet
+// a page unmapped since.
+constexpr int kMappedPagesRemembered = 4;
+thread_local std::uintptr_t mappedPages[kMappedPagesRemembered] __attribute__((tls_model("initial-exec")));
+
+bool PageBeforeMapped(std::uintptr_t user) {
+  const std::uintptr_t page = (user - 16) & ~std::uintptr_t{4095};
+  std::uintptr_t& remembered = mappedPages[(page >> 12) % kMappedPagesRemembered];
+  if (remembered == page && page != 0) return true;
+  if (!PageMapped(page)) return false;
+  remembered = page;
+  return true;
+}
+
 // The mark decides: for a block of glibc's own the 4 bytes before it are its size's high half,
 // which never holds the mark. The check word alone decides nothing, since glibc lends the 8 bytes
 // before a chunk's size to the chunk before it, which may hold anything, a stale check word too;
@@ -415,7 +432,8 @@ bool PageMapped(std::uintptr_t address) {
 [[gnu::always_inline]] inline TOwner Classify(std::uintptr_t user) {
   if (user & (kMinAlignment - 1)) return TOwner::Foreign;
   // The 16 bytes before a page-aligned pointer lie on the page before, which may not exist.
-  if ((user & 4095) < 16 && !PageMapped(user - 16)) return TOwner::Foreign;
+  if ((user & 4095) < 16 && !PageBeforeMapped(user)) [[unlikely]]
+    return TOwner::Foreign;
   std::uint64_t check;
   std::uint32_t guard, mark;
   std::memcpy(&check, reinterpret_cast<const void*>(user - 16), sizeof check);

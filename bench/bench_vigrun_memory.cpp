@@ -52,10 +52,22 @@ void BM_LayerMallocFreeAtAPageStart(benchmark::State& state) {
     return;
   }
   std::vector<void*> others;
-  void* p = std::malloc(64);
-  while (reinterpret_cast<std::uintptr_t>(p) % 4096 != 0) {
-    others.push_back(p);
-    p = std::malloc(64);
+  void* p = nullptr;
+  for (int tries = 0; tries < 4096; ++tries) {
+    void* q = std::malloc(64);
+    if (reinterpret_cast<std::uintptr_t>(q) % 4096 == 0) {
+      p = q;
+      break;
+    }
+    others.push_back(q);
+    // Such blocks lie a multiple of 64 bytes apart, which may never meet a page's start: a smaller
+    // block now and then moves them along.
+    if (tries % 64 == 63) others.push_back(std::malloc(16));
+  }
+  if (!p) {
+    for (void* other : others) std::free(other);
+    state.SkipWithError("no block began at a page's start");
+    return;
   }
   // The blocks allocated on the way stay live, so that the freed block is the next one handed out.
   for (auto _ : state) {

@@ -44,6 +44,12 @@ void BM_LayerMallocFree(benchmark::State& state) {
   }
 }
 
+// First, while glibc's heap is alike for both: the later ones leave it laid out differently.
+BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096);
+BENCHMARK(BM_LayerMallocFree)->Arg(64)->Arg(4096);
+BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096)->Threads(4)->UseRealTime();
+BENCHMARK(BM_LayerMallocFree)->Arg(64)->Arg(4096)->Threads(4)->UseRealTime();
+
 // The same pair for a block that begins at a page's start, which the layer must not take for a
 // pointer it never handed out without looking at the page before.
 void BM_LayerMallocFreeAtAPageStart(benchmark::State& state) {
@@ -121,10 +127,6 @@ void BM_LayerMixedSizes(benchmark::State& state) {
 
 BENCHMARK(BM_GlibcMixedSizes);
 BENCHMARK(BM_LayerMixedSizes);
-BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096);
-BENCHMARK(BM_LayerMallocFree)->Arg(64)->Arg(4096);
-BENCHMARK(BM_GlibcMallocFree)->Arg(64)->Arg(4096)->Threads(4)->UseRealTime();
-BENCHMARK(BM_LayerMallocFree)->Arg(64)->Arg(4096)->Threads(4)->UseRealTime();
 
 // From the end of the program's main to the end of its process: the leak report (reduction, report,
 // log) for `mode` "leak-many", nothing of the kind for "no-leak".

@@ -528,12 +528,12 @@ enum class TTaken { Done, Kept, Queued, AlreadyReleased };
 }
 
 // A small block of the thread's own list, while its class has room, is kept there for reuse.
-[[gnu::always_inline]] inline bool Keep(TLiveList& list, TLeakBlockHeader* h, std::uintptr_t user) {
+// Its check word is already the released one.
+[[gnu::always_inline]] inline bool Keep(TLiveList& list, TLeakBlockHeader* h) {
   if (h->Base != h || h->Size > kReusedSizeLimit || reused.Closed || !installed.load(std::memory_order_relaxed)) return false;
   const std::size_t c = ReusedClass(h->Size);
   if (reused.Count[c] >= kReusedPerClass) return false;
   h->State = 1;
-  h->Check = user ^ kReleasedKey;
   h->RemoteNext = reused.First[c];
   reused.First[c] = h;
   ++reused.Count[c];
@@ -550,9 +550,12 @@ enum class TTaken { Done, Kept, Queued, AlreadyReleased };
     Enter(list);
     if (list.Remote.load(std::memory_order_relaxed)) [[unlikely]]
       TakeRemoteReleases(list);
+    // The mark decides between this free and another thread's free of the same block racing it.
+    std::atomic_ref<std::uint64_t> check(h->Check);
+    std::uint64_t live = user ^ kLiveKey;
     TTaken taken = TTaken::AlreadyReleased;
-    if (h->Check == (user ^ kLiveKey)) {
-      taken = mayKeep && Keep(list, h, user) ? TTaken::Kept : TTaken::Done;
+    if (check.compare_exchange_strong(live, user ^ kReleasedKey, std::memory_order_acq_rel)) {
+      taken = mayKeep && Keep(list, h) ? TTaken::Kept : TTaken::Done;
       if (taken == TTaken::Done) TakeOffHeld(list, h, user);
     }
     Leave(list);
@@ -748,20 +751,24 @@ bool RegisterProcessBarrier() { return ::syscall(__NR_membarrier, MEMBARRIER_CMD
 // A thread that ends gives back the blocks it kept and hands its list on: the next new thread
 // takes it over with its blocks.
 void ThreadEnds(void* value) {
+  // After a fatal signal nothing goes back to glibc, whose heap may be damaged and locked.
+  if (emergency.load(std::memory_order_relaxed)) return;
   auto* list = static_cast<TLiveList*>(value);
   if (ownList == list) {
     Enter(*list);
     TakeRemoteReleases(*list);
     reused.Closed = true;
+    // Only the blocks this thread kept: a list taken over in a forked child may hold others, kept
+    // by a thread the child does not have.
     for (std::size_t c = 0; c < kReusedClasses; ++c) {
       while (TLeakBlockHeader* h = reused.First[c]) {
         reused.First[c] = h->RemoteNext;
         Unlink(*list, h);
+        --list->Kept;
         __libc_free(h);
       }
       reused.Count[c] = 0;
     }
-    list->Kept = 0;
     Leave(*list);
     ownList = nullptr;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <cstdlib>
 
 #include "support/log_reading.h"
 
@@ -158,6 +159,29 @@ TEST(MemoryLayer, TheSmallBlocksAThreadKeptForReuseGoBackWhenItEnds) {
   // Kept and never given back, each thread's blocks would hold about 3 MB.
   EXPECT_LT(m.captured(2).toLong() - m.captured(1).toLong(), 1 << 20);
   EXPECT_TRUE(program.Reports().isEmpty()) << program.Reports().value(0).left(3000).toStdString();
+}
+
+TEST(MemoryLayer, BlocksKeptByAThreadAForkedChildDoesNotHaveNeverCountAsLive) {
+  FailingProgram program(QStringLiteral("vigrun_memory"));
+  const ProgramRun run = RunMemoryProgram(program, "fork-kept");
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("child live before: (\\d+) after: (\\d+)")).match(run.Errors);
+  ASSERT_TRUE(m.hasMatch()) << run.Errors.toStdString();
+  // The new threads' own bookkeeping at most; the 70 blocks the parent's thread kept would show.
+  EXPECT_LE(m.captured(2).toLong() - m.captured(1).toLong(), 8);
+}
+
+TEST(MemoryLayer, TwoThreadsFreeingOneBlockAtOnceGiveItBackOnceAndReportTheSecondFree) {
+  FailingProgram program(QStringLiteral("vigrun_memory"));
+  const ProgramRun run = RunMemoryProgram(program, "racing-free");
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("rounds: 200 live before: (\\d+) after: (\\d+)")).match(run.Errors);
+  ASSERT_TRUE(m.hasMatch()) << run.Errors.toStdString();
+  // The helper thread's bookkeeping at most: a block both frees took would be counted or lost.
+  EXPECT_LE(std::abs(m.captured(2).toLong() - m.captured(1).toLong()), 8);
+  const QStringList reports = program.Reports();
+  ASSERT_FALSE(reports.isEmpty());
+  for (const QString& report : reports) EXPECT_EQ(ReportItem(report, QStringLiteral("2.5")), QStringLiteral("EMultiFree"));
 }
 
 TEST(MemoryLayer, AWindowProgramsLeaksAreShownByTheHelperOnceItsWindowIsGone) {

@@ -1,6 +1,7 @@
 // A program that misuses memory for real in the way its first argument names, with the memory
 // layer on. It prints on standard error the source lines the tests expect in the reports.
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -8,9 +9,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -236,6 +239,92 @@ int ThreadsEnd() {
   return 0;
 }
 
+// A thread keeps freed blocks for reuse and waits while the program forks. In the child, which
+// does not have that thread, eight new threads take over the lists the parent's threads had and end:
+// the blocks kept by a thread the child does not have must still not count as live.
+int ForkAfterAThreadKeptBlocks() {
+  std::mutex m;
+  std::condition_variable changed;
+  bool kept = false, forked = false;
+  std::thread keeper([&] {
+    std::vector<void*> blocks;
+    for (std::size_t size = 16; size <= 160; size += 16)
+      for (int i = 0; i < 7; ++i) blocks.push_back(std::malloc(size));
+    for (void* p : blocks) std::free(p);
+    std::unique_lock lock(m);
+    kept = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return forked; });
+  });
+  {
+    std::unique_lock lock(m);
+    changed.wait(lock, [&] { return kept; });
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::size_t before = LiveBlockCount();
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&started] {
+        std::free(std::malloc(32));
+        ++started;
+        while (started.load() < 8) std::this_thread::yield();
+      });
+    for (std::thread& t : threads) t.join();
+    std::fprintf(stderr, "child live before: %zu after: %zu\n", before, LiveBlockCount());
+    std::fflush(stderr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  {
+    std::lock_guard lock(m);
+    forked = true;
+  }
+  changed.notify_all();
+  keeper.join();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+// The block's own thread and another free the same block at the same moment, 200 times: each time
+// one of the two frees is the second, and the block goes back once (the same failure repeated is
+// logged once).
+int FreeTheSameBlockFromTwoThreads() {
+  constexpr int kRounds = 200;
+  const std::size_t before = LiveBlockCount();
+  std::atomic<void*> block{nullptr};
+  std::atomic<int> round{0}, freed{0};
+  std::thread other([&] {
+    for (int r = 1; r <= kRounds; ++r) {
+      while (round.load() != r) {
+      }
+      std::free(block.load());
+      ++freed;
+    }
+  });
+  for (int r = 1; r <= kRounds; ++r) {
+    block = std::malloc(40);
+    round = r;
+    std::free(block.load());
+    while (freed.load() != r) std::this_thread::yield();
+  }
+  other.join();
+  // What the two threads allocate next must be sound blocks of their own.
+  std::vector<unsigned char*> blocks;
+  for (int i = 0; i < 1000; ++i) {
+    auto* p = static_cast<unsigned char*>(std::malloc(40));
+    std::memset(p, i & 0xFF, 40);
+    blocks.push_back(p);
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    for (int k = 0; k < 40; ++k)
+      if (blocks[i][k] != (i & 0xFF)) std::abort();
+  for (unsigned char* p : blocks) std::free(p);
+  std::fprintf(stderr, "rounds: %d live before: %zu after: %zu\n", kRounds, before, LiveBlockCount());
+  return 0;
+}
+
 }  // namespace
 
 // Ten thousand blocks of 2,000 sizes from one place: the leak report's largest work.
@@ -287,6 +376,8 @@ int main(int argc, char** argv) {
   if (mode == "underrun") WriteBeforeTheStart();
   if (mode == "threads") return Hammer();
   if (mode == "threads-end") return ThreadsEnd();
+  if (mode == "fork-kept") return ForkAfterAThreadKeptBlocks();
+  if (mode == "racing-free") return FreeTheSameBlockFromTwoThreads();
   if (mode == "window-leak") {
     QApplication app(argc, argv);
     QWidget window;

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <cstdlib>
+#include <vector>
 
 #include "support/log_reading.h"
 
@@ -36,6 +37,15 @@ std::vector<LeakRow> Leaks(const QString& report) {
 QString SaidLine(const ProgramRun& run, const QString& label) {
   const QRegularExpressionMatch m = QRegularExpression(label + QStringLiteral(" line: (\\d+)")).match(run.Errors);
   return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The numbers of the line a program printed its figures on, matched by `pattern`; empty when no
+// line matches.
+std::vector<long> SaidNumbers(const ProgramRun& run, const QString& pattern) {
+  const QRegularExpressionMatch m = QRegularExpression(pattern).match(run.Errors);
+  std::vector<long> numbers;
+  for (int i = 1; m.hasMatch() && i <= m.lastCapturedIndex(); ++i) numbers.push_back(m.captured(i).toLong());
+  return numbers;
 }
 
 ProgramRun RunMemoryProgram(FailingProgram& program, const char* mode) {
@@ -140,45 +150,43 @@ TEST(MemoryLayer, AFatalSignalsReportIsMadeInItsHandlerThroughTheLayer) {
 TEST(MemoryLayer, FourThreadsAllocatingAtFullSpeedLoseNoBlockAndRaiseNoFalseReport) {
   FailingProgram program(QStringLiteral("vigrun_memory"));
   const ProgramRun run = RunMemoryProgram(program, "threads");
-  const QRegularExpressionMatch m =
-      QRegularExpression(QStringLiteral("operations: (\\d+) damaged: (\\d+) live before: (\\d+) after: (\\d+)")).match(run.Errors);
-  ASSERT_TRUE(m.hasMatch()) << run.Errors.toStdString();
-  EXPECT_GT(m.captured(1).toLong(), 100000);
-  EXPECT_EQ(m.captured(2).toLong(), 0);
+  const std::vector<long> said =
+      SaidNumbers(run, QStringLiteral("operations: (\\d+) damaged: (\\d+) live before: (\\d+) after: (\\d+)"));
+  ASSERT_FALSE(said.empty()) << run.Errors.toStdString();
+  EXPECT_GT(said[0], 100000);
+  EXPECT_EQ(said[1], 0);
   // Every block the threads freed left the list: what remains is the threads' own bookkeeping
   // (glibc keeps a finished thread's stack and its thread-local table for the next one).
-  EXPECT_LE(m.captured(4).toLong() - m.captured(3).toLong(), 8);
+  EXPECT_LE(said[3] - said[2], 8);
   EXPECT_TRUE(program.Reports().isEmpty()) << program.Reports().value(0).left(3000).toStdString();
 }
 
 TEST(MemoryLayer, TheSmallBlocksAThreadKeptForReuseGoBackWhenItEnds) {
   FailingProgram program(QStringLiteral("vigrun_memory"));
   const ProgramRun run = RunMemoryProgram(program, "threads-end");
-  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("held before: (\\d+) after: (\\d+)")).match(run.Errors);
-  ASSERT_TRUE(m.hasMatch()) << run.Errors.toStdString();
+  const std::vector<long> said = SaidNumbers(run, QStringLiteral("held before: (\\d+) after: (\\d+)"));
+  ASSERT_FALSE(said.empty()) << run.Errors.toStdString();
   // Kept and never given back, each thread's blocks would hold about 3 MB.
-  EXPECT_LT(m.captured(2).toLong() - m.captured(1).toLong(), 1 << 20);
+  EXPECT_LT(said[1] - said[0], 1 << 20);
   EXPECT_TRUE(program.Reports().isEmpty()) << program.Reports().value(0).left(3000).toStdString();
 }
 
 TEST(MemoryLayer, BlocksKeptByAThreadAForkedChildDoesNotHaveNeverCountAsLive) {
   FailingProgram program(QStringLiteral("vigrun_memory"));
   const ProgramRun run = RunMemoryProgram(program, "fork-kept");
-  const QRegularExpressionMatch m =
-      QRegularExpression(QStringLiteral("child live before: (\\d+) after: (\\d+)")).match(run.Errors);
-  ASSERT_TRUE(m.hasMatch()) << run.Errors.toStdString();
+  const std::vector<long> said = SaidNumbers(run, QStringLiteral("child live before: (\\d+) after: (\\d+)"));
+  ASSERT_FALSE(said.empty()) << run.Errors.toStdString();
   // The new threads' own bookkeeping at most; the 70 blocks the parent's thread kept would show.
-  EXPECT_LE(m.captured(2).toLong() - m.captured(1).toLong(), 8);
+  EXPECT_LE(said[1] - said[0], 8);
 }
 
 TEST(MemoryLayer, TwoThreadsFreeingOneBlockAtOnceGiveItBackOnceAndReportTheSecondFree) {
   FailingProgram program(QStringLiteral("vigrun_memory"));
   const ProgramRun run = RunMemoryProgram(program, "racing-free");
-  const QRegularExpressionMatch m =
-      QRegularExpression(QStringLiteral("rounds: 200 live before: (\\d+) after: (\\d+)")).match(run.Errors);
-  ASSERT_TRUE(m.hasMatch()) << run.Errors.toStdString();
+  const std::vector<long> said = SaidNumbers(run, QStringLiteral("rounds: 200 live before: (\\d+) after: (\\d+)"));
+  ASSERT_FALSE(said.empty()) << run.Errors.toStdString();
   // The helper thread's bookkeeping at most: a block both frees took would be counted or lost.
-  EXPECT_LE(std::abs(m.captured(2).toLong() - m.captured(1).toLong()), 8);
+  EXPECT_LE(std::abs(said[1] - said[0]), 8);
   const QStringList reports = program.Reports();
   ASSERT_FALSE(reports.isEmpty());
   for (const QString& report : reports) EXPECT_EQ(ReportItem(report, QStringLiteral("2.5")), QStringLiteral("EMultiFree"));
